@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds everything (engine, module, tests, benchmarks) in build/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${VORLIN_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j "$(nproc)"
