@@ -61,6 +61,8 @@ extern char exit_msg[160];      // message buffer of the checks and the failure 
 // that fails on a chosen block; nullptr restores the system's calloc.
 typedef void* (*qox_block_allocator)(std::size_t count, std::size_t size);
 void qox_set_block_allocator(qox_block_allocator allocator);
+// One zero-filled block from the installed allocator (calloc by default).
+void* qox_obtain_block(std::size_t count, std::size_t size);
 
 // Engine entry: runs one minimisation and returns the best cost.
 double qox(qox_cost_function user_cost_function, qox_random_generator user_random_generator, long* seed,

@@ -1,0 +1,99 @@
+// Small fixtures shared by the engine's tests.
+#ifndef VORLIN_TEST_SUPPORT_H
+#define VORLIN_TEST_SUPPORT_H
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "qox.h"
+
+namespace test_support {
+
+// A FILE* whose text can be read back: the trace of a test.
+class TraceCapture {
+ public:
+  TraceCapture() { stream_ = open_memstream(&buffer_, &size_); }
+  ~TraceCapture() {
+    if (stream_ != nullptr) std::fclose(stream_);
+    std::free(buffer_);
+  }
+  TraceCapture(const TraceCapture&) = delete;
+  TraceCapture& operator=(const TraceCapture&) = delete;
+
+  FILE* stream() const { return stream_; }
+  std::string text() {
+    std::fflush(stream_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  FILE* stream_ = nullptr;
+};
+
+// A random generator that returns chosen uniforms, one per call, so that a
+// test controls every draw. Running out of values is a test failure.
+class ScriptedRandom {
+ public:
+  static void script(std::deque<double> values) {
+    values_() = std::move(values);
+    calls_() = 0;
+  }
+  static double next(long* seed) {
+    ++calls_();
+    if (seed != nullptr) ++*seed;
+    if (values_().empty()) throw std::runtime_error("ScriptedRandom: no values left");
+    const double value = values_().front();
+    values_().pop_front();
+    return value;
+  }
+  static long calls() { return calls_(); }
+  static std::size_t remaining() { return values_().size(); }
+
+ private:
+  static std::deque<double>& values_() {
+    static std::deque<double> values;
+    return values;
+  }
+  static long& calls_() {
+    static long calls = 0;
+    return calls;
+  }
+};
+
+// The options record as the gateway's defaults leave it, with the trace
+// destination name given.
+inline USER_DEFINES default_options(char* qox_out_file) {
+  USER_DEFINES options{};
+  options.Limit_Acceptances = 1000;
+  options.Limit_Generated = 99999;
+  options.Limit_Invalid_Generated_States = 1000;
+  options.Accepted_To_Generated_Ratio = 1.0e-4;
+  options.Cost_Precision = 1.0e-18;
+  options.Maximum_Cost_Repeat = 5;
+  options.Number_Cost_Samples = 5;
+  options.Temperature_Ratio_Scale = 1.0e-5;
+  options.Cost_Parameter_Scale_Ratio = 1.0;
+  options.Temperature_Anneal_Scale = 100.0;
+  options.Include_Integer_Parameters = FALSE;
+  options.User_Initial_Parameters = FALSE;
+  options.Sequential_Parameters = -1;
+  options.Initial_Parameter_Temperature = 1.0;
+  options.Acceptance_Frequency_Modulus = 100;
+  options.Generated_Frequency_Modulus = 10000;
+  options.Reanneal_Cost = 1;
+  options.Reanneal_Parameters = TRUE;
+  options.Delta_X = 0.001;
+  options.User_Tangents = FALSE;
+  options.Curvature_0 = FALSE;
+  options.Qox_Out_File = qox_out_file;
+  return options;
+}
+
+}  // namespace test_support
+
+#endif
