@@ -3,5 +3,3 @@
 #include <cstdlib>
 
 void print_state(const double*, const double*, const double*, const double*, const double*, const double*, const double*, const long*, int*, const long*, const long*, const long*, const long*, const STATE*, const STATE*, FILE*, const USER_DEFINES*) { std::abort(); }
-void print_string(FILE*, const char*) { std::abort(); }
-void print_string_index(FILE*, const char*, long) { std::abort(); }
