@@ -1,5 +1,77 @@
-// Placeholder until this piece is written; it keeps the library linkable.
+// The state report: the run's counters and temperatures, the best and last
+// costs, one row per parameter and, when asked, the lower triangle of the
+// curvature matrix.
 #include "qox.h"
-#include <cstdlib>
 
-void print_state(const double*, const double*, const double*, const double*, const double*, const double*, const double*, const long*, int*, const long*, const long*, const long*, const long*, const STATE*, const STATE*, FILE*, const USER_DEFINES*) { std::abort(); }
+namespace {
+
+// Curvature_0 TRUE forbids the curvature block and -1 forces it; any other
+// value leaves the caller's choice.
+void adjust_curvature_flag(int* curvature_flag, const USER_DEFINES* OPTIONS) {
+  if (OPTIONS->Curvature_0 == TRUE) {
+    *curvature_flag = FALSE;
+  } else if (OPTIONS->Curvature_0 == -1) {
+    *curvature_flag = TRUE;
+  }
+}
+
+// Rows of the lower triangle, each ending with its diagonal element. Fixed
+// parameters have no curvature, so they get neither a row nor an entry.
+void print_curvature_block(const double* parameter_minimum, const double* parameter_maximum,
+                           const double* curvature, long n, FILE* ptr_qox_out) {
+  for (long index_v = 0; index_v < n; ++index_v) {
+    if (parameter_is_fixed(parameter_minimum, parameter_maximum, index_v)) continue;
+    std::fprintf(ptr_qox_out, "\n");
+    for (long index_vv = 0; index_vv <= index_v; ++index_vv) {
+      if (parameter_is_fixed(parameter_minimum, parameter_maximum, index_vv)) continue;
+      const double element = curvature[index_v + index_vv * n];
+      if (index_vv == index_v) {
+        std::fprintf(ptr_qox_out, "curvature[%ld][%ld] = %*.*g\n", index_v, index_vv, G_FIELD, G_PRECISION,
+                     element);
+      } else {
+        std::fprintf(ptr_qox_out, "curvature[%ld][%ld] = %*.*g \t = curvature[%ld][%ld]\n", index_v, index_vv,
+                     G_FIELD, G_PRECISION, element, index_vv, index_v);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void print_state(const double* parameter_minimum, const double* parameter_maximum, const double* tangents,
+                 const double* curvature, const double* current_cost_temperature,
+                 const double* current_user_parameter_temp, const double* accepted_to_generated_ratio,
+                 const long* number_parameters, int* curvature_flag, const long* number_accepted,
+                 const long* index_cost_acceptances, const long* number_generated,
+                 const long* number_invalid_generated_states, const STATE* last_saved_state,
+                 const STATE* best_generated_state, FILE* ptr_qox_out, const USER_DEFINES* OPTIONS) {
+  adjust_curvature_flag(curvature_flag, OPTIONS);
+  // With no trace there is nowhere to write; the flag is still settled so
+  // that callers see the same flag either way.
+  if (ptr_qox_out == nullptr) return;
+
+  const long n = *number_parameters;
+  std::fprintf(ptr_qox_out, "\n");
+  std::fprintf(ptr_qox_out, "*index_cost_acceptances = %ld, *current_cost_temperature = %*.*g\n",
+               *index_cost_acceptances, G_FIELD, G_PRECISION, *current_cost_temperature);
+  std::fprintf(ptr_qox_out, "*accepted_to_generated_ratio = %*.*g, *number_invalid... = %ld\n", G_FIELD,
+               G_PRECISION, *accepted_to_generated_ratio, *number_invalid_generated_states);
+  std::fprintf(ptr_qox_out, "*number_generated = %ld, *number_accepted = %ld\n", *number_generated,
+               *number_accepted);
+  std::fprintf(ptr_qox_out, "best...->cost = %*.*g, last...->cost = %*.*g\n", G_FIELD, G_PRECISION,
+               best_generated_state->cost, G_FIELD, G_PRECISION, last_saved_state->cost);
+
+  std::fprintf(ptr_qox_out, "index_v  best...->parameter current_parameter_temp\ttangent\n");
+  for (long index_v = 0; index_v < n; ++index_v) {
+    std::fprintf(ptr_qox_out, "%ld\t%*.*g\t\t%*.*g\t%*.*g\n", index_v, G_FIELD, G_PRECISION,
+                 best_generated_state->parameter[index_v], G_FIELD, G_PRECISION,
+                 current_user_parameter_temp[index_v], G_FIELD, G_PRECISION, tangents[index_v]);
+  }
+
+  if (*curvature_flag == TRUE) {
+    print_curvature_block(parameter_minimum, parameter_maximum, curvature, n, ptr_qox_out);
+  }
+
+  std::fprintf(ptr_qox_out, "\n");
+  std::fflush(ptr_qox_out);
+}
