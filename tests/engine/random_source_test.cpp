@@ -1,0 +1,114 @@
+// The shuffled random source: exact sequences after a reset, the congruential
+// step, the first-draw rebuild and seeds at the edges of the 64-bit range.
+// Values not in the worked example below were worked out apart from this code,
+// with exact integer arithmetic modulo 2^64.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "random_source.h"
+
+namespace {
+
+struct Draw {
+  double value;
+  long seed_after;
+};
+
+// Seed 696969: the reset's result, then five ordinary draws.
+const std::vector<Draw> kSequenceFrom696969 = {
+    {0.2300262451171875, 40679}, {0.8872528076171875, 28629}, {0.3262786865234375, 38099},
+    {0.4368438720703125, 29025}, {0.9308319091796875, 11519}, {0.6346282958984375, 37677},
+};
+
+void expect_sequence_after_reset(long seed, const std::vector<Draw>& expected) {
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const double value = k == 0 ? resettable_randflt(&seed, 1) : randflt(&seed);
+    EXPECT_EQ(value, expected[k].value) << "draw " << k;
+    EXPECT_EQ(seed, expected[k].seed_after) << "draw " << k;
+  }
+}
+
+class SameSequenceAsSeed696969 : public testing::TestWithParam<long> {};
+
+TEST_P(SameSequenceAsSeed696969, ResetAndFiveDraws) { expect_sequence_after_reset(GetParam(), kSequenceFrom696969); }
+
+// 41609 is 696969 modulo 65536; a negative seed is negated first.
+INSTANTIATE_TEST_SUITE_P(RandomSource, SameSequenceAsSeed696969, testing::Values(696969L, 41609L, -696969L));
+
+struct Step {
+  long seed_before;
+  long seed_after;
+  double result;
+};
+
+TEST(RandomSource, CongruentialStepKeepsTheSignOfTheWrappedDividend) {
+  const Step steps[] = {
+      // The first three steps of the table fill from 696969.
+      {696969, 40854, 0.623382568359375},
+      {40854, 40679, 0.6207122802734375},
+      {40679, 26316, 0.40155029296875},
+      // Seed 0 is valid.
+      {0, 13849, 13849.0 / 65536.0},
+      // 25173 * 2^62 wraps to 2^62, a multiple of 65536.
+      {4611686018427387904L, 13849, 13849.0 / 65536.0},
+      // 25173 * 3 * 2^61 wraps to a negative product: the remainder is negative.
+      {6917529027641081856L, -51687, -51687.0 / 65536.0},
+      {LONG_MIN, -51687, -51687.0 / 65536.0},
+      {-51687, -16794, -16794.0 / 65536.0},
+  };
+  for (const Step& step : steps) {
+    long seed = step.seed_before;
+    EXPECT_EQ(myrand(&seed), step.result) << "from " << step.seed_before;
+    EXPECT_EQ(seed, step.seed_after) << "from " << step.seed_before;
+  }
+}
+
+TEST(RandomSource, FirstDrawAfterLoadFillsTheTableWithoutAReset) {
+  long seed = 696969;
+  EXPECT_EQ(randflt(&seed), 0.2300262451171875);
+  EXPECT_EQ(seed, 40679);
+  EXPECT_EQ(randflt(&seed), 0.8872528076171875);
+  EXPECT_EQ(seed, 28629);
+}
+
+TEST(RandomSource, ResetRebuildsTheTableAfterOtherDraws) {
+  long other = 12345;
+  for (int k = 0; k < 50; ++k) randflt(&other);
+  expect_sequence_after_reset(696969, kSequenceFrom696969);
+  // A second reset discards the shuffled table and starts over.
+  expect_sequence_after_reset(696969, kSequenceFrom696969);
+}
+
+TEST(RandomSource, SeedZeroGivesAFixedSequence) {
+  expect_sequence_after_reset(0, {{0.06866455078125, 48742},
+                                  {0.692291259765625, 17180},
+                                  {0.743743896484375, 61346},
+                                  {0.957244873046875, 31096}});
+}
+
+TEST(RandomSource, MinimumSeedNegatesToItselfAndStaysDefined) {
+  // -2^63 has no positive counterpart; the steps run on the negative value,
+  // leave a negative seed, and the next draw negates it.
+  expect_sequence_after_reset(LONG_MIN, {{0.98974609375, -16794},
+                                         {0.384246826171875, 14768},
+                                         {0.3038330078125, 38550},
+                                         {0.775177001953125, 26060}});
+}
+
+TEST(RandomSource, SeedsThatOverflowTheProductWrapAround) {
+  expect_sequence_after_reset(4611686018427400249L, {{0.2411956787109375, 11031},
+                                                      {0.3255462646484375, 42629},
+                                                      {0.2679901123046875, 49667},
+                                                      {0.7227935791015625, 33041}});
+  // Congruent to 0 modulo 2^61: the same sequence as -2^63.
+  expect_sequence_after_reset(6917529027641081856L, {{0.98974609375, -16794}, {0.384246826171875, 14768}});
+}
+
+// 327680000041609 = 5000000000 * 65536 + 41609: congruent to 696969 modulo
+// 65536, and 25173 * s + 13849 stays below 2^63, so only the first step sees
+// the large value.
+INSTANTIATE_TEST_SUITE_P(RandomSourceLargeSeed, SameSequenceAsSeed696969, testing::Values(327680000041609L));
+
+}  // namespace
