@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +146,10 @@ struct CurvatureFlagCase {
   bool block_written;
   int flag_out;
 };
+
+std::ostream& operator<<(std::ostream& out, const CurvatureFlagCase& c) {
+  return out << "Curvature_0 " << c.curvature_0 << ", flag " << c.flag_in;
+}
 
 class CurvatureFlagTest : public StateReportTest, public ::testing::WithParamInterface<CurvatureFlagCase> {};
 
