@@ -402,6 +402,16 @@ TEST_F(ExitProcessingTest, LeavesTheDestinationFlushedAndOpen) {
   std::remove(path.c_str());
 }
 
+TEST_F(ExitProcessingTest, WithoutADestinationStillHandsBackTheBestState) {
+  exit_status = NORMAL_EXIT;
+  EXPECT_EQ(run_exit(nullptr), 0);
+  EXPECT_EQ(QuadraticCost::evaluations, 10);
+  EXPECT_EQ(final_cost, 1.0);
+  EXPECT_EQ(parameter_initial_final, best_parameters);
+  EXPECT_EQ(options.Sequential_Parameters, -1);
+  EXPECT_EQ(options.Locate_Cost, LOCATE_EXIT_CURVATURES);
+}
+
 TEST(ExitQox, WritesTheAllocationFailureToStandardOutput) {
   ::testing::internal::CaptureStdout();
   Exit_QOX("current_generated_state");
