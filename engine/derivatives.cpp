@@ -238,6 +238,10 @@ void cost_derivatives(qox_cost_function user_cost_function, double* parameter_mi
   // Curvature_0 TRUE means never, -1 at every call, FALSE when the caller asks.
   if (OPTIONS->Curvature_0 == TRUE) *curvature_flag = FALSE;
   if (OPTIONS->Curvature_0 == -1) *curvature_flag = TRUE;
+  // A caller that declined the curvature may hand no matrix; a Curvature_0
+  // changed during the run must not make the step write through it, and the
+  // flag then tells the report that there is no curvature to print.
+  if (curvature == nullptr) *curvature_flag = FALSE;
 
   // A stop request made by the cost function during these evaluations is dropped.
   const int immediate_flag = OPTIONS->Immediate_Exit;

@@ -74,7 +74,8 @@ struct DerivativeProblem {
     best_state.parameter = best.data();
     current_state.cost = -1234.0;
     current_state.parameter = scratch.data();
-    cost_derivatives(recording_cost, minimum.data(), maximum.data(), tangents.data(), curvature.data(),
+    cost_derivatives(recording_cost, minimum.data(), maximum.data(), tangents.data(),
+                     without_curvature_matrix ? nullptr : curvature.data(),
                      &maximum_tangent, &n, types.data(), &exit_status, &curvature_flag, &valid_flag,
                      &number_invalid, &current_state, &best_state, trace.stream(), &options);
   }
@@ -89,6 +90,7 @@ struct DerivativeProblem {
   int curvature_flag = FALSE;
   int valid_flag = -7;
   long number_invalid = 7;
+  bool without_curvature_matrix = false;
   STATE best_state{};
   STATE current_state{};
   char file_name[8] = "STDOUT";
@@ -160,6 +162,19 @@ TEST_F(CostDerivativesTest, EvaluationCountAndCurvatureFlagFollowTheModes) {
       for (const double value : p->curvature) EXPECT_EQ(value, 0.0);
     }
   }
+}
+
+// A caller that declined the curvature may pass no matrix; Curvature_0 set
+// to -1 during the run must not make the step write through it.
+TEST_F(CostDerivativesTest, WithoutACurvatureMatrixNoCurvatureIsComputed) {
+  recorder().cost = mixed_quadratic;
+  const std::unique_ptr<DerivativeProblem> p = three_active_parameters();
+  p->without_curvature_matrix = true;
+  p->options.Curvature_0 = -1;
+  p->run();
+  EXPECT_EQ(recorder().evaluations.size(), 4u);
+  EXPECT_EQ(p->curvature_flag, FALSE);
+  EXPECT_EQ(p->exit_status, 42);
 }
 
 TEST_F(CostDerivativesTest, NearBoundsTheStepIsReversedAndNotTestedAgain) {
