@@ -1,0 +1,110 @@
+// The cost bridges: each evaluation copies the point into the cost
+// function's first argument, calls the MATLAB function of the innermost run
+// and hands its verdict to the engine through the options record.
+#include "cost_bridges.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gateway_error.h"
+#include "gateway_state.h"
+#include "host_resources.h"
+#include "mex.h"
+#include "random_source.h"
+#include "truncation.h"
+
+namespace gateway {
+namespace {
+
+// 2^-1022, the smallest positive normalised double: it keeps the logarithm
+// finite when the draw is exactly 0.
+constexpr double SMALLEST_NORMAL_DOUBLE = 2.2250738585072014e-308;
+
+void copy_point_into_first_argument(const RunState& run, const double* x, const long* parameter_dimension) {
+  const long n = *parameter_dimension;
+  if (n > 0) std::copy_n(x, n, mxGetPr(run.matlab_cost_func_prhs[0]));
+}
+
+// The outputs of one MATLAB call, released when the evaluation is done.
+template <int Count>
+struct CallOutputs {
+  mxArray* slots[Count] = {};
+  ~CallOutputs() {
+    for (mxArray* output : slots) {
+      if (output != nullptr) mxDestroyArray(output);  // in order: output 1 first
+    }
+  }
+};
+
+void call_cost_function(const RunState& run, int nlhs, mxArray* plhs[]) {
+  mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs, run.matlab_cost_func_prhs, run.cost_func_name);
+}
+
+// A flag output is truncated toward zero; NaN or a value outside the int
+// range gives INT_MIN, which is non-zero and so counts as valid.
+int flag_of(const mxArray* output) { return truncate_to_int(mxGetScalar(output)); }
+
+// A valid generated state that the test rejected reports the critical value
+// instead of its own cost, unless use_rejected_cost asks for its own cost.
+// Untested, accepted and invalid states keep their own cost.
+double reported_cost(const RunState& run, double cost_value, int cost_flag, const USER_DEFINES& options) {
+  if (use_rejected_cost == 0 && *run.user_acceptance_flag == 0.0 && cost_flag != 0 &&
+      options.User_Acceptance_Flag == 0) {
+    return *run.critical_cost_value;
+  }
+  return cost_value;
+}
+
+}  // namespace
+
+double critical_cost_value_of(const USER_DEFINES& options) {
+  const double unif_rn = randflt(options.Random_Seed);
+  return *options.Last_Cost - std::log(SMALLEST_NORMAL_DOUBLE + unif_rn) * options.Cost_Temp_Curr;
+}
+
+double cost_function_without_test(double* x, double*, double*, double*, double*, long* parameter_dimension, int*,
+                                  int* cost_flag, int*, USER_DEFINES* USER_OPTIONS) {
+  const RunState& run = innermost_run_state();
+  copy_point_into_first_argument(run, x, parameter_dimension);
+  *run.user_acceptance_flag = static_cast<double>(USER_OPTIONS->User_Acceptance_Flag);
+
+  CallOutputs<2> outputs;
+  call_cost_function(run, 2, outputs.slots);
+  double cost_value = mxGetScalar(outputs.slots[0]);
+  *cost_flag = flag_of(outputs.slots[1]);
+
+  if (USER_OPTIONS->User_Acceptance_Flag == 0) {
+    // The draw comes after the call; a NaN on either side rejects.
+    *run.critical_cost_value = critical_cost_value_of(*USER_OPTIONS);
+    USER_OPTIONS->User_Acceptance_Flag = *run.critical_cost_value >= cost_value ? 1 : 0;
+  }
+  cost_value = reported_cost(run, cost_value, *cost_flag, *USER_OPTIONS);
+  USER_OPTIONS->Cost_Acceptance_Flag = 1;
+  return cost_value;
+}
+
+double cost_function_with_test(double* x, double*, double*, double*, double*, long* parameter_dimension, int*,
+                               int* cost_flag, int*, USER_DEFINES* USER_OPTIONS) {
+  const RunState& run = innermost_run_state();
+  copy_point_into_first_argument(run, x, parameter_dimension);
+  // The draw comes before the call, so the function sees the critical value.
+  if (USER_OPTIONS->User_Acceptance_Flag == 0) *run.critical_cost_value = critical_cost_value_of(*USER_OPTIONS);
+  *run.user_acceptance_flag = static_cast<double>(USER_OPTIONS->User_Acceptance_Flag);
+
+  CallOutputs<3> outputs;
+  call_cost_function(run, 3, outputs.slots);
+  double cost_value = mxGetScalar(outputs.slots[0]);
+  *cost_flag = flag_of(outputs.slots[1]);
+  // The decision is stored whatever flag was sent.
+  USER_OPTIONS->User_Acceptance_Flag = flag_of(outputs.slots[2]);
+
+  cost_value = reported_cost(run, cost_value, *cost_flag, *USER_OPTIONS);
+  USER_OPTIONS->Cost_Acceptance_Flag = 1;
+  return cost_value;
+}
+
+void user_acceptance_test(double, double*, double*, long*, const void*) {
+  raise_gateway_error("Internal Error: user_acceptance_test () is called.");
+}
+
+}  // namespace gateway

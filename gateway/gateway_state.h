@@ -1,0 +1,78 @@
+// The gateway's module-wide state: the persistent options record and
+// settings that live while the module is loaded, and the stack of run
+// states, one per "minimize" under way (a cost function may start a nested
+// "minimize"; the bridges always serve the innermost run).
+#ifndef VORLIN_GATEWAY_STATE_H
+#define VORLIN_GATEWAY_STATE_H
+
+#include "command_name.h"
+#include "mex.h"
+#include "qox_usr_qox.h"
+
+namespace gateway {
+
+// Persistent state.
+extern short initialized;               // first-call set-up completed
+extern bool exit_function_registered;   // exit_function handed to mexAtExit
+extern USER_DEFINES* USER_QOX_OPTIONS;  // the options record, persistent host memory
+extern long rand_seed;                  // the one seed of the random source
+extern int test_in_cost_func;           // picks the cost bridge of a run
+extern int use_rejected_cost;           // read by the bridges at every evaluation
+
+constexpr int QOX_OUT_FILE_SIZE = 80;  // the record's trace file name buffer
+
+// What one "minimize" hands its bridge.
+struct RunState {
+  char cost_func_name[NAME_BUFFER_SIZE] = {};
+  int matlab_cost_func_nrhs = 1;
+  mxArray** matlab_cost_func_prhs = nullptr;
+  double* critical_cost_value = nullptr;
+  double* user_acceptance_flag = nullptr;
+  qox_cost_function cost_function = nullptr;
+};
+
+// The run the bridges serve now. Only valid while a run is active.
+RunState& innermost_run_state();
+bool run_is_active();
+
+// The fields of the shared record that a run and its bridge rely on between
+// evaluations. A nested run rewrites them; the enclosing run's values come
+// back when the nested run ends, so the enclosing bridge reads its own last
+// cost, temperature, seed and pending-test flags again.
+struct RecordRunView {
+  double* Best_Cost;
+  double* Best_Parameters;
+  double* Last_Cost;
+  double* Last_Parameters;
+  int User_Acceptance_Flag;
+  int Cost_Acceptance_Flag;
+  double Cost_Temp_Curr;
+  double Cost_Temp_Init;
+  double Cost_Temp_Scale;
+  int Locate_Cost;
+  long N_Accepted;
+  long N_Generated;
+  long* Random_Seed;
+};
+RecordRunView save_run_view(const USER_DEFINES& options);
+void restore_run_view(const RecordRunView& view, USER_DEFINES& options);
+
+// Makes a run state the innermost one for its own lifetime; on the way out,
+// normal or by an error, the enclosing run (if any) is current again with
+// its view of the record.
+class ActiveRun {
+ public:
+  ActiveRun(RunState& state, USER_DEFINES& options);
+  ~ActiveRun();
+  ActiveRun(const ActiveRun&) = delete;
+  ActiveRun& operator=(const ActiveRun&) = delete;
+
+ private:
+  RunState* const enclosing_;
+  USER_DEFINES& options_;
+  const RecordRunView enclosing_view_;
+};
+
+}  // namespace gateway
+
+#endif

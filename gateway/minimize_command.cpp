@@ -1,0 +1,167 @@
+// The "minimize" command: checks the operands, builds the run's outputs,
+// argument list and run state, runs the engine and hands the outputs over.
+#include "minimize_command.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "command_name.h"
+#include "cost_bridges.h"
+#include "gateway_error.h"
+#include "gateway_state.h"
+#include "host_resources.h"
+#include "qox.h"
+#include "random_source.h"
+#include "truncation.h"
+
+namespace gateway {
+namespace {
+
+constexpr int MINIMIZE_OUTPUTS = 5;
+
+// Operands 2 to 5: columns of one length, real doubles.
+bool operands_are_equal_columns(const mxArray* prhs[]) {
+  const std::size_t rows = mxGetM(prhs[2]);
+  for (int k = 2; k <= 5; ++k) {
+    const mxArray* operand = prhs[k];
+    if (mxGetN(operand) != 1 || mxGetM(operand) != rows || !mxIsDouble(operand) || mxIsComplex(operand)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Everything one run owns; released in any case when the command ends.
+struct RunResources {
+  HostArray outputs[MINIMIZE_OUTPUTS];
+  HostBlock<long> parameter_dimension;
+  HostBlock<int> parameter_int_real;
+  HostBlock<mxArray*> matlab_cost_func_prhs;
+  HostArray parameter_argument;        // input 1 of the cost function
+  HostArray critical_cost_argument;    // input 2, with test
+  HostArray acceptance_flag_argument;  // input 3, with test
+  HostBlock<double> critical_cost_block;     // without test
+  HostBlock<double> acceptance_flag_block;   // without test
+};
+
+void report_engine_failure(int exit_code) {
+  if (exit_code == ALLOCATION_FAILED) raise_gateway_error("Error: calloc in qox () failed.");
+  if (exit_code == TRACE_OPEN_FAILED) {
+    // Nothing was evaluated: the engine stopped before its first cost call.
+    char message[sizeof "Error: " + sizeof exit_msg];
+    std::snprintf(message, sizeof message, "Error: %s", exit_msg);
+    raise_gateway_error(message);
+  }
+}
+
+}  // namespace
+
+void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs <= 5) raise_gateway_error("Error: At least 5 operands are expected for 'minimize'.");
+  if (!mxIsChar(prhs[1])) raise_gateway_error("Error: The first operand must be the name of the cost function");
+  RunState run;
+  if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
+  mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
+  if (!operands_are_equal_columns(prhs)) {
+    raise_gateway_error("Error: The second through fifth operands must be columns vectors of the same size.");
+  }
+  const std::size_t n = mxGetM(prhs[2]);
+  const long number_parameters = static_cast<long>(n);
+
+  RunResources owned;
+  owned.outputs[0] = new_double_array(1, 1);
+  double* const minimum_cost_value = mxGetPr(owned.outputs[0].get());
+
+  owned.parameter_dimension = new_host_block<long>(1);
+  if (!owned.parameter_dimension) raise_gateway_error("Internal Error: parameter_dimension cannot be allocated.");
+  *owned.parameter_dimension = number_parameters;
+
+  owned.outputs[1] = new_double_array(n, 1);
+  double* const cost_parameters = mxGetPr(owned.outputs[1].get());
+  std::copy_n(mxGetPr(prhs[2]), n, cost_parameters);
+
+  // The engine only reads the bounds, so they are used in place.
+  double* const parameter_lower_bound = mxGetPr(prhs[3]);
+  double* const parameter_upper_bound = mxGetPr(prhs[4]);
+
+  // With n = 0 one int is asked for: an empty block still counts as
+  // allocated, and the engine's own check then reports the parameter count.
+  owned.parameter_int_real = new_host_block<int>(n);
+  if (!owned.parameter_int_real) raise_gateway_error("Internal Error: parameter_int_real cannot be allocated.");
+  const double* const types = mxGetPr(prhs[5]);
+  for (std::size_t i = 0; i < n; ++i) owned.parameter_int_real.get()[i] = truncate_to_int(types[i]);
+
+  owned.outputs[2] = new_double_array(n, 1);
+  owned.outputs[3] = new_double_array(n, n);
+  owned.outputs[4] = new_double_array(2, 1);
+  double* const cost_tangents = mxGetPr(owned.outputs[2].get());
+  double* const cost_curvature = mxGetPr(owned.outputs[3].get());
+
+  // The bridge and the release mode stay those picked here for the whole
+  // run, whatever "set" does meanwhile.
+  const bool with_test = test_in_cost_func != 0;
+  run.cost_function = with_test ? cost_function_with_test : cost_function_without_test;
+  run.matlab_cost_func_nrhs = with_test ? nrhs - 3 : nrhs - 5;
+  owned.matlab_cost_func_prhs = new_host_block<mxArray*>(static_cast<std::size_t>(run.matlab_cost_func_nrhs));
+  if (!owned.matlab_cost_func_prhs) {
+    raise_gateway_error("Internal Error: matlab_cost_func_prhs cannot be allocated.");
+  }
+  run.matlab_cost_func_prhs = owned.matlab_cost_func_prhs.get();
+
+  owned.parameter_argument = new_double_array(n, 1);
+  run.matlab_cost_func_prhs[0] = owned.parameter_argument.get();
+  // The extra operands are the caller's own arrays, passed on unchanged.
+  const int first_extra_input = with_test ? 3 : 1;
+  for (int k = 6; k < nrhs; ++k) {
+    run.matlab_cost_func_prhs[first_extra_input + (k - 6)] = const_cast<mxArray*>(prhs[k]);
+  }
+  if (with_test) {
+    owned.critical_cost_argument = new_double_array(1, 1);
+    owned.acceptance_flag_argument = new_double_array(1, 1);
+    run.matlab_cost_func_prhs[1] = owned.critical_cost_argument.get();
+    run.matlab_cost_func_prhs[2] = owned.acceptance_flag_argument.get();
+    run.critical_cost_value = mxGetPr(owned.critical_cost_argument.get());
+    run.user_acceptance_flag = mxGetPr(owned.acceptance_flag_argument.get());
+  } else {
+    owned.critical_cost_block = new_host_block<double>(1);
+    if (!owned.critical_cost_block) raise_gateway_error("Internal Error: critical_cost_value cannot be allocated.");
+    owned.acceptance_flag_block = new_host_block<double>(1);
+    if (!owned.acceptance_flag_block) {
+      raise_gateway_error("Internal Error: user_acceptance_flag cannot be allocated.");
+    }
+    run.critical_cost_value = owned.critical_cost_block.get();
+    run.user_acceptance_flag = owned.acceptance_flag_block.get();
+  }
+  // Before the first test of the run the critical value reads 0, whatever
+  // the host leaves in a new array.
+  *run.critical_cost_value = 0.0;
+  *run.user_acceptance_flag = 0.0;
+
+  // Every minimisation, a nested one too, restarts the one random source
+  // from rand_seed; an enclosing run's later draws follow from that.
+  resettable_randflt(&rand_seed, 1);
+  USER_DEFINES& options = *USER_QOX_OPTIONS;
+  options.Immediate_Exit = 0;
+
+  int exit_code = 0;
+  int cost_flag = 0;
+  double result = 0.0;
+  {
+    const ActiveRun active(run, options);
+    result = qox(run.cost_function, randflt, &rand_seed, cost_parameters, parameter_lower_bound,
+                 parameter_upper_bound, cost_tangents, cost_curvature, owned.parameter_dimension.get(),
+                 owned.parameter_int_real.get(), &cost_flag, &exit_code, &options);
+  }
+  *minimum_cost_value = result;
+  double* const status = mxGetPr(owned.outputs[4].get());
+  status[0] = static_cast<double>(exit_code);
+  status[1] = static_cast<double>(cost_flag);
+  report_engine_failure(exit_code);
+
+  // Hand over as many outputs as the host has room for; the rest are
+  // released with the run's other resources.
+  const int handed = std::min(std::max(nlhs, 1), MINIMIZE_OUTPUTS);
+  for (int i = 0; i < handed; ++i) plhs[i] = owned.outputs[i].release();
+}
+
+}  // namespace gateway

@@ -1,0 +1,114 @@
+// Calls between the host and the module: the module's entry, functions
+// called by name, errors, printing and the exit function.
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "host_internal.h"
+
+namespace substitute_host {
+namespace {
+
+std::map<std::string, HostFunction>& function_registry() {
+  static std::map<std::string, HostFunction> registry;
+  return registry;
+}
+
+// A marker stored in the slots past the room the host gives, to catch a
+// module that writes outputs it has no room for.
+mxArray* past_room_marker() { return reinterpret_cast<mxArray*>(static_cast<std::uintptr_t>(0x5105)); }
+
+}  // namespace
+
+void register_function(const std::string& name, HostFunction function) {
+  function_registry()[name] = std::move(function);
+}
+
+void unregister_all_functions() { function_registry().clear(); }
+
+long calls_made() { return host_record().function_calls; }
+
+std::string printed_text() { return host_record().printed; }
+
+void clear_printed_text() { host_record().printed.clear(); }
+
+void fail_next_exit_registration() { host_record().fail_exit_registration = true; }
+
+void unload_module() {
+  void (*exit_function)(void) = host_record().exit_function;
+  host_record().exit_function = nullptr;
+  if (exit_function != nullptr) exit_function();
+}
+
+std::vector<OwnedArray> call_module_entry(ModuleEntry entry, int nlhs, const std::vector<const mxArray*>& inputs) {
+  constexpr int guard_slots = 4;
+  const int room = nlhs > 1 ? nlhs : 1;
+  std::vector<mxArray*> slots(static_cast<std::size_t>(room + guard_slots), nullptr);
+  for (int i = room; i < room + guard_slots; ++i) slots[static_cast<std::size_t>(i)] = past_room_marker();
+  entry(nlhs, slots.data(), static_cast<int>(inputs.size()), const_cast<const mxArray**>(inputs.data()));
+  for (int i = room; i < room + guard_slots; ++i) {
+    if (slots[static_cast<std::size_t>(i)] != past_room_marker()) {
+      host_record().misuse.push_back("an output was stored past the room the host gave");
+    }
+  }
+  std::vector<OwnedArray> outputs;
+  for (int i = 0; i < room; ++i) outputs.emplace_back(slots[static_cast<std::size_t>(i)]);
+  return outputs;
+}
+
+}  // namespace substitute_host
+
+using substitute_host::host_record;
+
+extern "C" {
+
+int mexAtExit(void (*exit_function)(void)) {
+  if (host_record().fail_exit_registration) {
+    host_record().fail_exit_registration = false;
+    return 1;
+  }
+  host_record().exit_function = exit_function;
+  return 0;
+}
+
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* function_name) {
+  ++host_record().function_calls;
+  const auto found = substitute_host::function_registry().find(function_name);
+  if (found == substitute_host::function_registry().end()) {
+    throw substitute_host::HostError(std::string("'") + function_name + "' undefined");
+  }
+  const std::vector<mxArray*> inputs(prhs, prhs + nrhs);
+  for (mxArray* input : inputs) substitute_host::checked_array(input, "mexCallMATLAB input");
+  // Copy the function: it may re-register itself while it runs.
+  const substitute_host::HostFunction function = found->second;
+  std::vector<mxArray*> outputs = function(nlhs, inputs);
+  if (static_cast<int>(outputs.size()) < nlhs) {
+    for (mxArray* output : outputs) mxDestroyArray(output);
+    throw substitute_host::HostError(std::string(function_name) + ": function called with too many outputs");
+  }
+  for (int i = 0; i < nlhs; ++i) plhs[i] = outputs[static_cast<std::size_t>(i)];
+  for (std::size_t i = static_cast<std::size_t>(nlhs); i < outputs.size(); ++i) mxDestroyArray(outputs[i]);
+  return 0;
+}
+
+void mexErrMsgTxt(const char* message) { throw substitute_host::HostError(message); }
+
+int mexPrintf(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list measuring;
+  va_copy(measuring, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  va_end(measuring);
+  if (length > 0) {
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.resize(static_cast<std::size_t>(length));
+    host_record().printed += text;
+  }
+  va_end(arguments);
+  return length;
+}
+
+}  // extern "C"

@@ -1,0 +1,41 @@
+// The MEX and mx operations that the gateway uses, declared for the
+// substitute host. Only the operations of the documented MEX API appear
+// here, with the types the gateway relies on, so the same gateway sources
+// also build against a real host's header.
+#ifndef VORLIN_SUBSTITUTE_MEX_H
+#define VORLIN_SUBSTITUTE_MEX_H
+
+#include <cstddef>
+
+typedef std::size_t mwSize;
+typedef struct mxArray_tag mxArray;  // opaque: only the host knows its layout
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+extern "C" {
+
+// The module's entry point, written by the gateway.
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+std::size_t mxGetM(const mxArray* array);
+std::size_t mxGetN(const mxArray* array);
+bool mxIsDouble(const mxArray* array);
+bool mxIsComplex(const mxArray* array);
+bool mxIsChar(const mxArray* array);
+double mxGetScalar(const mxArray* array);
+int mxGetString(const mxArray* array, char* buffer, mwSize buffer_length);
+double* mxGetPr(const mxArray* array);
+mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
+void mxDestroyArray(mxArray* array);
+
+void* mxCalloc(std::size_t count, std::size_t element_size);
+void mxFree(void* block);
+void mexMakeMemoryPersistent(void* block);
+
+int mexAtExit(void (*exit_function)(void));
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* function_name);
+[[noreturn]] void mexErrMsgTxt(const char* message);
+int mexPrintf(const char* format, ...);
+
+}  // extern "C"
+
+#endif

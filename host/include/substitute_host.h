@@ -1,0 +1,90 @@
+// Control of the substitute host, for tests: making arrays of each class the
+// gateway distinguishes, registering callable functions by name, reading
+// what was printed, injecting allocation failures, counting what is alive
+// and unloading the module.
+#ifndef VORLIN_SUBSTITUTE_HOST_H
+#define VORLIN_SUBSTITUTE_HOST_H
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mex.h"
+
+namespace substitute_host {
+
+// An error raised through the host (mexErrMsgTxt, or a failure of a called
+// function). It unwinds through the module as the real host's error does.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Owner of one array: destroys it through the host.
+struct ArrayDestroyer {
+  void operator()(mxArray* array) const { mxDestroyArray(array); }
+};
+using OwnedArray = std::unique_ptr<mxArray, ArrayDestroyer>;
+
+// Arrays of the classes the gateway's checks tell apart.
+OwnedArray make_double(std::size_t rows, std::size_t columns, const std::vector<double>& column_major = {});
+OwnedArray make_scalar(double value);
+OwnedArray make_column(const std::vector<double>& values);
+OwnedArray make_complex(std::size_t rows, std::size_t columns);
+OwnedArray make_string(const std::string& text);
+OwnedArray make_logical(bool value);
+OwnedArray make_int32(int value);
+// The real elements of a double array, column-major.
+std::vector<double> values_of(const mxArray* array);
+
+// A function that mexCallMATLAB can call by name. It receives the number of
+// outputs requested and the inputs, and returns the outputs it defines (new
+// arrays that it hands to the host). It may call mexFunction again and may
+// raise errors with mexErrMsgTxt. Returning fewer outputs than requested is
+// the host error "NAME: function called with too many outputs"; outputs
+// beyond the request are released by the host.
+using HostFunction = std::function<std::vector<mxArray*>(int nlhs, const std::vector<mxArray*>& inputs)>;
+void register_function(const std::string& name, HostFunction function);
+void unregister_all_functions();
+// Number of calls through mexCallMATLAB since the last reset_counters().
+long calls_made();
+
+// Text written by mexPrintf.
+std::string printed_text();
+void clear_printed_text();
+
+// Makes the k-th mxCalloc from now (1 = the next) return null; 0 cancels.
+void fail_calloc_at(long k);
+// Number of mxCalloc calls since the last reset_counters().
+long calloc_calls();
+// Makes the next mexAtExit report failure (non-zero).
+void fail_next_exit_registration();
+
+long live_arrays();
+long live_blocks();            // persistent and temporary together
+long live_temporary_blocks();  // blocks not made persistent
+// Every misuse the host noticed: a release of something unknown, access to a
+// released array, a write past the output slots the host gave.
+std::vector<std::string> misuse_reports();
+void reset_counters();
+
+// Simulates unloading the module: runs the function given to mexAtExit once
+// and forgets it.
+void unload_module();
+
+// Calls a module entry as the host would: room for max(nlhs, 1) outputs;
+// the outputs the entry stored are returned in owners.
+using ModuleEntry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+std::vector<OwnedArray> call_module_entry(ModuleEntry entry, int nlhs, const std::vector<const mxArray*>& inputs);
+// The same for this module's mexFunction (inline, so that the caller's own
+// object refers to the module's entry).
+inline std::vector<OwnedArray> call_module(int nlhs, const std::vector<const mxArray*>& inputs) {
+  return call_module_entry(&mexFunction, nlhs, inputs);
+}
+
+}  // namespace substitute_host
+
+#endif
