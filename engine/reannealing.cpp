@@ -94,7 +94,7 @@ void reanneal_cost_temperature(const double* current_cost_temperature, double* i
     double tmp_dbl = std::fabs(cost_last) > std::fabs(cost_best) ? std::fabs(cost_last) : std::fabs(cost_best);
     if (tmp_dbl <= std::fabs(cost_best - cost_last)) tmp_dbl = std::fabs(cost_best - cost_last);
     if (EPS_DOUBLE > tmp_dbl) tmp_dbl = EPS_DOUBLE;
-    // Only ever lowered here.
+    // Only ever lowered here; a NaN compares false and never lowers it.
     if (tmp_dbl <= *initial_cost_temperature) *initial_cost_temperature = tmp_dbl;
   }
 
