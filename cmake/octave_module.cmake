@@ -1,0 +1,70 @@
+# The Octave module: vorlin.mex, built by mkoctfile --mex from the gateway
+# sources against Octave's installed headers, linked with the engine and the
+# random source, and placed with its help file vorlin.m in one folder of the
+# build tree (VORLIN_MODULE_DIR). Octave prefers a .mex file over a .m file of
+# the same name in one folder, so calling vorlin runs the module while
+# `help vorlin` reads the help text of vorlin.m.
+
+find_program(VORLIN_MKOCTFILE NAMES mkoctfile)
+find_program(VORLIN_OCTAVE_CLI NAMES octave-cli)
+if(NOT VORLIN_MKOCTFILE)
+  message(STATUS "mkoctfile not found: the Octave module vorlin.mex is not built")
+  return()
+endif()
+
+set(VORLIN_MODULE_DIR ${CMAKE_BINARY_DIR}/octave)
+set(VORLIN_MODULE ${VORLIN_MODULE_DIR}/vorlin.mex)
+set(VORLIN_HELP_FILE ${VORLIN_MODULE_DIR}/vorlin.m)
+set(VORLIN_MODULE_MAP ${PROJECT_SOURCE_DIR}/gateway/vorlin.map)
+file(MAKE_DIRECTORY ${VORLIN_MODULE_DIR})
+
+# The gateway's own sources; the random source is already in vorlin_random.
+file(GLOB VORLIN_MODULE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gateway/*.cpp)
+list(REMOVE_ITEM VORLIN_MODULE_SOURCES ${PROJECT_SOURCE_DIR}/gateway/random_source.cpp)
+file(GLOB VORLIN_MODULE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gateway/*.h
+     ${PROJECT_SOURCE_DIR}/engine/*.h)
+
+if(NOT VORLIN_MODULE_SOURCES)
+  message(STATUS "No gateway sources yet: the Octave module vorlin.mex is not built")
+  return()
+endif()
+
+# The module is compiled with the flags of the rest of the build, so that its
+# numbers are those of the engine library: the same optimisation, no
+# contraction into fused multiply-adds, no fast-math, no tuning to the build
+# machine. Hidden visibility and the version script leave mexFunction as the
+# only export. mkoctfile adds -pthread and -fopenmp through XTRA_CXXFLAGS;
+# the module uses no OpenMP, so only -pthread is kept.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" _vorlin_build_type)
+set(_vorlin_mex_cxxflags
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vorlin_build_type}} -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra -include ${PROJECT_SOURCE_DIR}/cmake/mex_entry_export.h")
+string(STRIP "${_vorlin_mex_cxxflags}" _vorlin_mex_cxxflags)
+string(REGEX REPLACE " +" " " _vorlin_mex_cxxflags "${_vorlin_mex_cxxflags}")
+
+add_custom_command(
+  OUTPUT ${VORLIN_MODULE}
+  COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${_vorlin_mex_cxxflags}" "XTRA_CXXFLAGS=-pthread"
+          ${VORLIN_MKOCTFILE} --mex -o ${VORLIN_MODULE}
+          -I${PROJECT_SOURCE_DIR}/gateway -I${PROJECT_SOURCE_DIR}/engine
+          ${VORLIN_MODULE_SOURCES}
+          $<TARGET_FILE:qox_engine> $<TARGET_FILE:vorlin_random> -lm
+          -Wl,--version-script=${VORLIN_MODULE_MAP}
+  DEPENDS ${VORLIN_MODULE_SOURCES} ${VORLIN_MODULE_HEADERS} ${VORLIN_MODULE_MAP}
+          ${PROJECT_SOURCE_DIR}/cmake/mex_entry_export.h qox_engine vorlin_random
+  WORKING_DIRECTORY ${VORLIN_MODULE_DIR}
+  COMMENT "Building the Octave module vorlin.mex with mkoctfile"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${VORLIN_HELP_FILE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/octave/vorlin.m ${VORLIN_HELP_FILE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/octave/vorlin.m
+  COMMENT "Placing the help file vorlin.m next to vorlin.mex"
+  VERBATIM)
+
+add_custom_target(vorlin_octave_module ALL DEPENDS ${VORLIN_MODULE} ${VORLIN_HELP_FILE})
+
+# The Octave benchmark builds a MEX file of its own.
+if(NOT DEFINED VORLIN_BUILD_BENCH OR VORLIN_BUILD_BENCH)
+  include(${PROJECT_SOURCE_DIR}/bench/octave/bench_octave.cmake OPTIONAL)
+endif()

@@ -1,0 +1,90 @@
+% The two ways a cost function is called: with the module's own acceptance
+% test (test_in_cost_func 0) and with the decision left to the cost function
+% (test_in_cost_func 1), and what use_rejected_cost changes in each.
+
+global COUNTING_COST_CALLS COUNTING_COST_NARGIN DECIDING
+x0 = [0.9; -0.6];
+lower = [-1; -1];
+upper = [1; 1];
+types = [-1; -1];
+cost_at_x0 = bowl_cost(x0);
+
+% The module's own test: the cost function sees the point, then the extra
+% operands, and nothing else.
+COUNTING_COST_CALLS = 0;
+COUNTING_COST_NARGIN = [];
+[~, ~, ~, ~, status] = vorlin("minimize", "counting_cost", x0, lower, upper, types);
+expect_true(any(status(1) == [0 1 2 3]), "a run with the module's test ended with status %d", status(1));
+expect_true(COUNTING_COST_CALLS > 1000, "only %d evaluations for 1000 acceptances", COUNTING_COST_CALLS);
+expect_equal(unique(COUNTING_COST_NARGIN), 1, "the number of inputs of every evaluation");
+
+% In the module's own test a rejected state's reported cost (its own or the
+% critical value) is never below the last accepted cost, so it never makes
+% a new best state: both settings of use_rejected_cost give the same run.
+outputs = cell(2, 5);
+for setting = [0 1]
+  vorlin("set", "use_rejected_cost", setting);
+  vorlin("set", "rand_seed", 31337);
+  [outputs{setting + 1, :}] = vorlin("minimize", "bowl_cost", x0, lower, upper, types);
+end
+expect_equal(outputs(2, :), outputs(1, :), "the runs with use_rejected_cost 0 and 1 in the module's test");
+vorlin("reset");
+
+% The cost function's own decision. The run stops once the accepted count
+% goes above limit_acceptances: when every candidate is accepted that is the
+% 51st candidate for a limit of 50; when none is, the generated count ends
+% it at the 201st candidate for limit_generated 200.
+vorlin("set", "test_in_cost_func", 1);
+vorlin("set", "user_initial_parameters", 1);
+%  policy,   limit_acceptances, limit_generated, pending tests expected
+limits = {
+  "always",  50,  0,    51
+  "never",   0,   200,  201
+};
+for k = 1:rows(limits)
+  [policy, acceptances, generated, expected] = limits{k, :};
+  vorlin("set", "limit_acceptances", acceptances);
+  vorlin("set", "limit_generated", generated);
+  reset_deciding(policy);
+  [~, ~, ~, ~, status] = vorlin("minimize", "deciding_cost", x0, lower, upper, types);
+  expect_equal(status(1), 0, sprintf("the exit status with policy %s", policy));
+  expect_equal(DECIDING.pending, expected, sprintf("pending tests with policy %s", policy));
+  expect_equal(unique(DECIDING.flags), [0 1], sprintf("acceptance flags sent with policy %s", policy));
+  expect_true(all(isfinite(DECIDING.critical)), "a critical value is not finite");
+end
+
+% With every candidate rejected, the last accepted state stays the initial
+% point, so every critical value lies at or above its cost.
+expect_true(all(DECIDING.critical >= cost_at_x0), ...
+            "a critical value %.17g lies below the cost %.17g of the last accepted state", ...
+            min(DECIDING.critical), cost_at_x0);
+
+% use_rejected_cost with the cost function's decision: with 0 a rejected
+% state reports the critical value (never below the last accepted cost), so
+% no rejected state becomes the best; with 1 it reports its own cost, and
+% the best is the lowest cost evaluated.
+vorlin("set", "limit_acceptances", 0);
+vorlin("set", "limit_generated", 200);
+vorlin("set", "use_rejected_cost", 0);
+reset_deciding("never");
+[cost, x, ~, ~, status] = vorlin("minimize", "deciding_cost", x0, lower, upper, types);
+expect_equal(status(1), 0, "the exit status with every candidate rejected");
+expect_equal([cost; x], [cost_at_x0; x0], "the best state with rejected costs replaced");
+
+vorlin("set", "use_rejected_cost", 1);
+reset_deciding("never");
+[cost, x, ~, ~, status] = vorlin("minimize", "deciding_cost", x0, lower, upper, types);
+expect_equal(status(1), 0, "the exit status with rejected costs kept");
+expect_equal(cost, min(DECIDING.pending_cost), "the best cost with rejected costs kept");
+expect_true(cost < cost_at_x0, "no candidate below the initial cost among 201");
+expect_equal(cost, bowl_cost(x), "the best cost is the cost at the best point");
+
+% The Metropolis decision in the cost function minimises as well as the
+% module's own test does.
+vorlin("reset");
+vorlin("set", "test_in_cost_func", 1);
+reset_deciding("metropolis");
+[cost, x, ~, ~, status] = vorlin("minimize", "deciding_cost", x0, lower, upper, types);
+expect_true(any(status(1) == [0 1 2 3]), "a run deciding by the critical value ended with status %d", status(1));
+expect_true(cost < 0.01, "the best cost %g when deciding by the critical value", cost);
+expect_equal(cost, bowl_cost(x), "the best cost is the cost at the best point");
