@@ -1,0 +1,20 @@
+// The annealing schedule shared by set-up and the loop: the temperature
+// scales derived from the options and the exponential fall of a temperature
+// with its annealing index.
+#ifndef VORLIN_TEMPERATURE_SCHEDULE_H
+#define VORLIN_TEMPERATURE_SCHEDULE_H
+
+#include "run_context.h"
+
+// c = -ln(Temperature_Ratio_Scale) * exp(-ln(Temperature_Anneal_Scale) / D);
+// every c_i and temperature_scale get c, c_cost and Cost_Temp_Scale get
+// Cost_Parameter_Scale_Ratio * c. Read from the options at every call, so a
+// change made during the run takes effect at the next one.
+void set_temperature_scales(RunContext& run);
+
+// T0 * exp(-c * k^(1/D)).
+inline double scheduled_temperature(double initial_temperature, double scale, double index, double dimension) {
+  return initial_temperature * std::exp(-scale * std::pow(index, 1.0 / dimension));
+}
+
+#endif
