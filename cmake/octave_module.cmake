@@ -37,7 +37,7 @@ endif()
 # the module uses no OpenMP, so only -pthread is kept.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _vorlin_build_type)
 set(_vorlin_mex_cxxflags
-    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vorlin_build_type}} -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra -include ${PROJECT_SOURCE_DIR}/cmake/mex_entry_export.h")
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vorlin_build_type}} -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra")
 string(STRIP "${_vorlin_mex_cxxflags}" _vorlin_mex_cxxflags)
 string(REGEX REPLACE " +" " " _vorlin_mex_cxxflags "${_vorlin_mex_cxxflags}")
 
@@ -50,7 +50,7 @@ add_custom_command(
           $<TARGET_FILE:qox_engine> $<TARGET_FILE:vorlin_random> -lm
           -Wl,--version-script=${VORLIN_MODULE_MAP}
   DEPENDS ${VORLIN_MODULE_SOURCES} ${VORLIN_MODULE_HEADERS} ${VORLIN_MODULE_MAP}
-          ${PROJECT_SOURCE_DIR}/cmake/mex_entry_export.h qox_engine vorlin_random
+          qox_engine vorlin_random
   WORKING_DIRECTORY ${VORLIN_MODULE_DIR}
   COMMENT "Building the Octave module vorlin.mex with mkoctfile"
   VERBATIM)
