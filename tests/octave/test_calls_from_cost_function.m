@@ -65,7 +65,8 @@ inner = NESTING.inner;
 expect_true(! isempty(inner), "the nested run did not happen");
 expect_true(any(inner.status(1) == [0 1 2 3]), "the nested run ended with status %d", inner.status(1));
 expect_equal(inner.cost, deep_cost(inner.parameters), "the nested best cost is the cost at its best point");
-expect_true(inner.cost < -1e6 + 0.01, "the nested run's best cost %.17g", inner.cost);
+% The nested run shares the options: it too stops after 61 candidates.
+expect_true(inner.cost < deep_cost(NESTING.x0), "the nested run's best cost %.17g is no better than its start", inner.cost);
 
 % The nested run wrote into the same trace file as the enclosing one,
 % inside the enclosing run's part: two configuration reports, two sets of

@@ -18,7 +18,8 @@ expect_equal(status(2), 1, "the last validity flag");
 expect_equal(cost, bowl_cost(x), "the best cost is the cost at the best point");
 expect_true(all(x >= lower & x <= upper), "the best point lies inside the bounds");
 expect_equal(x(4), round(x(4)), "the integer parameter is a whole number");
-expect_true(cost < 0.05, "the best cost %g is near the lowest point 0", cost);
+% The lowest point with a whole fourth component is 0.0625, at x(4) = 0.
+expect_true(cost < 0.0625 + 0.01, "the best cost %g is near the lowest point 0.0625", cost);
 expect_equal(curvature, curvature', "the curvature matrix is symmetric");
 
 % Fewer outputs than five are fine.
