@@ -62,7 +62,7 @@ int generate_new_state(qox_random_generator user_random_generator, long* seed, c
     double parameter_range_v = max_parameter_v - min_parameter_v;
     if (std::fabs(parameter_range_v) < EPS_DOUBLE) continue;  // fixed: never drawn
 
-    double temperature_v = current_user_parameter_temp[index_v];
+    const double temperature_v = current_user_parameter_temp[index_v];
     const double parameter_v = last_saved_state->parameter[index_v];
     const bool integer_parameter = parameter_type[index_v] > 0;
     if (integer_parameter) {

@@ -148,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"NegativeRoundsTowardNearest", -5.0, 5.0, 1, -2.4, {0.5}, -2.0},
         RoundingCase{"SmallNegativeRoundsToZero", -5.0, 5.0, 1, -0.4, {0.5}, 0.0},
         RoundingCase{"IntegerClampedToBoundThatIsNotWhole", 0.3, 4.7, 1, 4.6, {0.5}, 4.7},
+        // Past the range of long the conversion gives its minimum, as the
+        // hardware conversion always did; the bounds then hold it.
+        RoundingCase{"IntegerBeyondTheLongRange", -1e20, 1e20, 1, 1e19, {0.5}, -9223372036854775808.0},
+        RoundingCase{"IntegerBeyondTheLongRangeClamped", -1e10, 1e20, 1, 1e19, {0.5}, -1e10},
         // 3.6 lies past the widened maximum 3.5; the second draw, -4 + 3.6,
         // lies inside and rounds to 0.
         RoundingCase{"IntegerOutsideWidenedBoundsIsDrawnAgain", 0.0, 3.0, 1, 3.6, {0.5, 0.0}, 0.0}),
