@@ -1,0 +1,173 @@
+% VORLIN  Global minimisation by simulated annealing, for real and integer
+% parameters, with a MATLAB or Octave cost function.
+%
+%   [cost, x, tangents, curvature, status] = ...
+%       vorlin('minimize', 'costname', x0, lower, upper, types, extra1, ...)
+%   vorlin('set')                 lists the 23 options and their values
+%   vorlin('set', 'name')         shows one option
+%   vorlin('set', 'name', value)  changes one option (prints nothing)
+%   vorlin('reset')               restores every option to its default
+%   vorlin('immediate exit')      asks the running minimisation to stop
+%
+% Commands are matched exactly: lower case, no extra blanks.
+%
+% MINIMIZE
+%   'costname'  name of the cost function (at most 79 characters).
+%   x0          starting point, a column of n real doubles.
+%   lower       lower bounds, a column of n real doubles.
+%   upper       upper bounds, a column of n real doubles.
+%   types       one code per parameter, truncated toward zero:
+%                 -1  real parameter
+%                 -2  real parameter, left out of the derivatives
+%                  1  integer parameter (derivatives only when
+%                     include_integer_parameters is 1)
+%                  2  integer parameter, left out of the derivatives
+%               A parameter whose two bounds are equal is fixed: it keeps its
+%               value and is never drawn.
+%   extra...    any further operands, passed unchanged to every evaluation.
+%
+%   Outputs (all real doubles):
+%   cost       1x1, the best cost found.
+%   x          nx1, the best point.
+%   tangents   nx1, the cost tangents (first derivatives) at the best point.
+%   curvature  nxn, the curvature matrix (second derivatives) at the best
+%              point; element (i, j) equals element (j, i).
+%   status     2x1: status(1) the exit status below, status(2) the validity
+%              flag that the last cost evaluation returned.
+%
+%   Exit status, status(1):
+%    0  normal exit: more states accepted than limit_acceptances, or more
+%       generated than limit_generated
+%    1  a parameter temperature fell below 1e-18
+%    2  the cost temperature fell below 1e-18
+%    3  the best cost repeated maximum_cost_repeat times in a row
+%    4  too many invalid states: one state needed more than limit_invalid
+%       attempts, or no value inside the bounds could be drawn for a
+%       parameter
+%    5  immediate exit: a cost function called vorlin('immediate exit')
+%    7  invalid input: the options or the operands failed the check (for
+%       example n = 0, a type other than -2, -1, 1, 2, a lower bound above
+%       its upper bound, x0 outside the bounds, a negative limit); every
+%       violation is printed on standard output and in the trace
+%    8  invalid cost function: a cost that is NaN or larger than 1e18 in
+%       magnitude
+%    9  the cost function failed while derivatives were taken
+%   -1  the minimiser could not obtain its working memory; this is reported
+%       as the error "Error: calloc in qox () failed." (the outputs are
+%       still created)
+%   Every failure of the module itself ends the call with an error whose
+%   message begins with "Error: " (a mistake in the call) or "Internal
+%   Error: ". A trace file that cannot be opened is such an error, raised
+%   before any cost evaluation:
+%     Error: The trace file 'NAME' cannot be opened: REASON.
+%   An error raised inside the cost function ends the minimize call with
+%   that error; the module stays usable and leaves no file open.
+%
+% COST FUNCTION
+%   With test_in_cost_func 0 (the default), the module makes the acceptance
+%   test itself and the cost function has the form
+%       [cost, flag] = costname(x, extra1, ...)
+%   With test_in_cost_func non-zero the cost function decides acceptance:
+%       [cost, flag, accept] = costname(x, critical_cost, acceptance_flag, extra1, ...)
+%   acceptance_flag is 0 when the point is a new candidate whose acceptance
+%   is pending and 1 for every other evaluation (sampling, derivatives).
+%   For a pending candidate, accept it (accept = 1) when cost <= critical_cost
+%   to get the usual Metropolis rule; accept = 0 rejects it.
+%
+%   The validity flag: a non-zero flag means the point is valid; 0 means it
+%   is invalid (outside a feasible region) and another point is drawn. The
+%   flag and accept outputs are truncated toward zero.
+%
+%   The cost function may call vorlin itself: 'set', 'reset' and
+%   'immediate exit' act at once on the running minimisation; a nested
+%   'minimize' runs a whole minimisation of its own. Every 'minimize', a
+%   nested one too, restarts the one random source from rand_seed, so an
+%   enclosing run goes on from what the nested run left.
+%
+% OPTIONS (name, default, meaning)
+%   rand_seed                     696969  seed of the random source; every
+%                                         minimisation starts from it and
+%                                         leaves it advanced, so two runs in a
+%                                         row differ; set it to repeat a run
+%   test_in_cost_func             0       0: the module tests acceptance;
+%                                         non-zero: the cost function does
+%   use_rejected_cost             0       0: a valid candidate that the test
+%                                         rejected reports the critical value
+%                                         instead of its own cost; non-zero:
+%                                         always its own cost
+%   qox_out_file                  'qox.log'  trace file; 'STDOUT' (exactly)
+%                                         writes to standard output
+%   limit_acceptances             1000    stop once more states were accepted
+%                                         (0: no limit)
+%   limit_generated               99999   stop once more states were
+%                                         generated (0: no limit)
+%   limit_invalid                 1000    most attempts allowed for one state
+%   accepted_to_generated_ratio   0.0001  reanneal when the recent ratio of
+%                                         accepted to generated states falls
+%                                         below this
+%   cost_precision                1e-18   costs closer than this count as a
+%                                         repeat
+%   maximum_cost_repeat           5       repeats in a row that stop the run
+%                                         (0: never)
+%   number_cost_samples           5       k > 0: the initial cost temperature
+%                                         is the mean |cost| of k random
+%                                         states; k < -1: the standard
+%                                         deviation of |k| states
+%   temperature_ratio_scale       1e-05   enters every temperature scale
+%   cost_parameter_scale_ratio    1       ratio of the cost temperature scale
+%                                         to the parameter temperature scale
+%   temperature_anneal_scale      100     enters every temperature scale
+%   include_integer_parameters    0       1: integer parameters take part in
+%                                         derivatives and reannealing
+%   user_initial_parameters       0       1: start from x0 itself; 0: from a
+%                                         random valid state around x0
+%   sequential_parameters         -1      negative: draw every parameter for
+%                                         each new state; s >= 0: one
+%                                         parameter per state, cycling from s
+%   initial_parameter_temperature 1       initial temperature of every
+%                                         parameter
+%   acceptance_frequency_modulus  100     reanneal after every this many
+%                                         acceptances (0: never)
+%   generated_frequency_modulus   10000   reanneal after every this many
+%                                         generated states (0: never)
+%   reanneal_cost                 1       0 or 1: keep the cost temperature;
+%                                         |r| >= 2: re-estimate it from |r|
+%                                         states at each reannealing (r < -1
+%                                         also resets the current one)
+%   reanneal_parameters           1       1: take derivatives at each
+%                                         reannealing and rescale the
+%                                         parameter temperatures by them
+%   delta_x                       0.001   relative finite-difference step of
+%                                         the derivatives
+%
+%   Integer options store their value truncated toward zero (2.9 gives 2,
+%   -2.9 gives -2). A NaN or a value outside the type's range stores the
+%   type's minimum: -2147483648 for the int options, -9223372036854775808
+%   for rand_seed, limit_acceptances, limit_generated and
+%   sequential_parameters. Real options keep the value exactly. A file name
+%   of 80 characters or more is refused and the old name kept. The options
+%   are not checked by 'set': a minimisation checks them when it starts and
+%   ends with status 7 if one is invalid.
+%
+% TRACE FILE
+%   Every minimisation writes a readable trace: its configuration, the
+%   parameters, each new best cost, a state report at every reannealing and
+%   an exit report. The first minimisation after the module is loaded
+%   creates or truncates the file; later ones append to it, each beginning
+%   its part with the line "number_qox_open = N". After a nested
+%   minimisation, later runs append with "recursive_qox_open = N" instead.
+%   A nested run that names the same file writes into the enclosing run's
+%   part. With 'STDOUT' the trace goes to the process's standard output.
+%
+% EXAMPLE
+%   types = [-1; -1; -1; 1];                 % three real, one integer
+%   [cost, x, ~, ~, status] = vorlin('minimize', 'mycost', ...
+%       [0.5; 0.5; 0.5; 2], [-1; -1; -1; -5], [1; 1; 1; 5], types);
+%
+% See the examples folder of the distribution for a complete script.
+function varargout = vorlin(varargin)
+  % Octave and MATLAB prefer the compiled module to this file when both lie
+  % in one folder; this body only runs when the module is missing.
+  error('vorlin:notBuilt', ...
+        'vorlin: the compiled module vorlin.mex was not found next to this help file; build it first.');
+end
