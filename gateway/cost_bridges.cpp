@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "gateway_error.h"
 #include "gateway_state.h"
@@ -36,8 +37,20 @@ struct CallOutputs {
   }
 };
 
+// A host may return from the call with an output left undefined (a cost
+// function whose varargout is short): reading it would crash the host, so
+// the call ends with an error instead. The outputs that do exist are
+// released by their owner on the way out.
 void call_cost_function(const RunState& run, int nlhs, mxArray* plhs[]) {
   mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs, run.matlab_cost_func_prhs, run.cost_func_name);
+  for (int i = 0; i < nlhs; ++i) {
+    if (plhs[i] == nullptr) {
+      char message[160];
+      std::snprintf(message, sizeof message, "Error: The cost function '%s' left output %d undefined.",
+                    run.cost_func_name, i + 1);
+      raise_gateway_error(message);
+    }
+  }
 }
 
 // A flag output is truncated toward zero; NaN or a value outside the int

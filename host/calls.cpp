@@ -84,11 +84,15 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
   const substitute_host::HostFunction function = found->second;
   std::vector<mxArray*> outputs = function(nlhs, inputs);
   if (static_cast<int>(outputs.size()) < nlhs) {
-    for (mxArray* output : outputs) mxDestroyArray(output);
+    for (mxArray* output : outputs) {
+      if (output != nullptr) mxDestroyArray(output);
+    }
     throw substitute_host::HostError(std::string(function_name) + ": function called with too many outputs");
   }
   for (int i = 0; i < nlhs; ++i) plhs[i] = outputs[static_cast<std::size_t>(i)];
-  for (std::size_t i = static_cast<std::size_t>(nlhs); i < outputs.size(); ++i) mxDestroyArray(outputs[i]);
+  for (std::size_t i = static_cast<std::size_t>(nlhs); i < outputs.size(); ++i) {
+    if (outputs[i] != nullptr) mxDestroyArray(outputs[i]);
+  }
   return 0;
 }
 

@@ -45,7 +45,9 @@ std::vector<double> values_of(const mxArray* array);
 // arrays that it hands to the host). It may call mexFunction again and may
 // raise errors with mexErrMsgTxt. Returning fewer outputs than requested is
 // the host error "NAME: function called with too many outputs"; outputs
-// beyond the request are released by the host.
+// beyond the request are released by the host. A null output stands for an
+// output the function left undefined: the host returns it as null, as a
+// real host does for a short varargout.
 using HostFunction = std::function<std::vector<mxArray*>(int nlhs, const std::vector<mxArray*>& inputs)>;
 void register_function(const std::string& name, HostFunction function);
 void unregister_all_functions();

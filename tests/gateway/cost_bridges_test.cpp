@@ -241,6 +241,29 @@ TEST_F(CostFunctionWithoutTest, WrongNumberOfOutputsIsTheHostsErrorAndLeavesNoth
   EXPECT_EQ(substitute_host::live_arrays(), 3) << "only the run's own argument and extras are alive";
 }
 
+TEST_F(CostBridgeTest, AnOutputLeftUndefinedEndsTheCallWithAnError) {
+  for (const bool with_test : {false, true}) {
+    SCOPED_TRACE(with_test ? "with test" : "without test");
+    restart_run(with_test);
+    const int missing = with_test ? 3 : 2;
+    substitute_host::register_function("scripted_cost", [missing](int, const std::vector<mxArray*>&) {
+      std::vector<mxArray*> outputs;
+      for (int i = 1; i < missing; ++i) outputs.push_back(make_scalar(1.0).release());
+      outputs.push_back(nullptr);  // the last output requested is left undefined
+      return outputs;
+    });
+    try {
+      evaluate(0);
+      ADD_FAILURE() << "no error";
+    } catch (const gateway::GatewayError& error) {
+      EXPECT_EQ(std::string(error.what()), "Error: The cost function 'scripted_cost' left output " +
+                                               std::to_string(missing) + " undefined.");
+    }
+    EXPECT_EQ(substitute_host::live_arrays(), static_cast<long>(arguments_.size() + extras_.size()))
+        << "the outputs that exist were released";
+  }
+}
+
 using CostFunctionWithTest = CostBridgeTest;
 
 TEST_F(CostFunctionWithTest, DecisionFromTheThirdOutputAndDrawBeforeTheCall) {

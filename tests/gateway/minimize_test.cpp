@@ -217,6 +217,10 @@ TEST_F(MinimizeTest, FailingCostFunctionLeavesNothingAliveAndTheNextRunIsOrdinar
        [](int, const std::vector<mxArray*>& inputs) -> std::vector<mxArray*> {
          return {make_scalar(sum_of_squares(values_of(inputs[0]))).release()};
        }},
+      {"leaves its validity flag undefined", "Error: The cost function 'failing' left output 2 undefined.",
+       [](int, const std::vector<mxArray*>& inputs) -> std::vector<mxArray*> {
+         return {make_scalar(sum_of_squares(values_of(inputs[0]))).release(), nullptr};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
