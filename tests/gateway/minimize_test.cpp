@@ -281,26 +281,45 @@ TEST_F(MinimizeTest, NestedMinimizeRunsOnItsOwnRunStateAndRestoresTheEnclosingVi
   }
 }
 
-TEST_F(MinimizeTest, NestedRunThatFailsUnwindsBothRuns) {
-  long evaluations = 0;
+// A nested run whose cost function fails: uncaught, the error unwinds both
+// runs; caught by the enclosing cost function, the enclosing run goes on
+// with its own run state and ends normally. Either way nothing leaks.
+TEST_F(MinimizeTest, NestedRunThatFailsUnwindsItselfAndLeavesTheEnclosingRunSound) {
   substitute_host::register_function("inner_failing", [](int, const std::vector<mxArray*>&) -> std::vector<mxArray*> {
     mexErrMsgTxt("inner failure");
   });
-  substitute_host::register_function("outer", [&](int nlhs, const std::vector<mxArray*>& inputs) {
-    if (++evaluations == 5) {
-      vorlin(5, "minimize", "inner_failing", std::vector<double>{0.25}, std::vector<double>{-1.0},
-             std::vector<double>{1.0}, std::vector<double>{-1.0});
+  for (const bool caught_by_enclosing : {false, true}) {
+    SCOPED_TRACE(caught_by_enclosing ? "caught by the enclosing cost function" : "not caught");
+    long evaluations = 0;
+    substitute_host::register_function("outer", [&](int nlhs, const std::vector<mxArray*>& inputs) {
+      if (++evaluations == 5) {
+        try {
+          vorlin(5, "minimize", "inner_failing", std::vector<double>{0.25}, std::vector<double>{-1.0},
+                 std::vector<double>{1.0}, std::vector<double>{-1.0});
+        } catch (const substitute_host::HostError&) {
+          if (!caught_by_enclosing) throw;
+        }
+      }
+      return bowl(nlhs, inputs);
+    });
+    std::string message = "(no error)";
+    double exit_status = -100.0;
+    try {
+      exit_status = run("outer").status[0];
+    } catch (const substitute_host::HostError& error) {
+      message = error.what();
     }
-    return bowl(nlhs, inputs);
-  });
-  try {
-    run("outer");
-    ADD_FAILURE() << "no error";
-  } catch (const substitute_host::HostError& error) {
-    EXPECT_STREQ(error.what(), "inner failure");
+    if (caught_by_enclosing) {
+      EXPECT_EQ(message, "(no error)");
+      EXPECT_EQ(exit_status, NORMAL_EXIT);
+      EXPECT_GT(evaluations, 5);
+    } else {
+      EXPECT_EQ(message, "inner failure");
+    }
+    EXPECT_EQ(substitute_host::live_arrays(), 0);
+    EXPECT_EQ(substitute_host::live_temporary_blocks(), 0);
+    EXPECT_EQ(run("bowl").status[0], NORMAL_EXIT);
   }
-  EXPECT_EQ(substitute_host::live_arrays(), 0);
-  EXPECT_EQ(run("bowl").status[0], NORMAL_EXIT);
 }
 
 }  // namespace
