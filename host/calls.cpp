@@ -35,6 +35,8 @@ void clear_printed_text() { host_record().printed.clear(); }
 
 void fail_next_exit_registration() { host_record().fail_exit_registration = true; }
 
+long exit_registrations() { return host_record().exit_registrations; }
+
 void unload_module() {
   void (*exit_function)(void) = host_record().exit_function;
   host_record().exit_function = nullptr;
@@ -69,6 +71,7 @@ int mexAtExit(void (*exit_function)(void)) {
     return 1;
   }
   host_record().exit_function = exit_function;
+  ++host_record().exit_registrations;
   return 0;
 }
 

@@ -39,6 +39,7 @@ struct HostRecord {
   long calloc_failure_countdown = 0;  // 0: no failure pending
   long function_calls = 0;
   bool fail_exit_registration = false;
+  long exit_registrations = 0;
   void (*exit_function)(void) = nullptr;
 };
 

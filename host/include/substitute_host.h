@@ -64,6 +64,8 @@ void fail_calloc_at(long k);
 long calloc_calls();
 // Makes the next mexAtExit report failure (non-zero).
 void fail_next_exit_registration();
+// Number of successful mexAtExit calls over the process's life.
+long exit_registrations();
 
 long live_arrays();
 long live_blocks();            // persistent and temporary together

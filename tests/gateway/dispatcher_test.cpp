@@ -68,6 +68,8 @@ TEST_F(DispatcherTest, FailedExitRegistrationIsReportedAndRetried) {
   EXPECT_EQ(substitute_host::live_blocks(), 0);
   vorlin(0, "set", "rand_seed");
   EXPECT_EQ(substitute_host::printed_text(), "  rand_seed = 696969\n");
+  vorlin(0, "reset");
+  EXPECT_EQ(substitute_host::exit_registrations(), 1);
   substitute_host::unload_module();
   EXPECT_EQ(substitute_host::live_blocks(), 0) << "the exit function was registered by the retry";
 }
@@ -99,6 +101,7 @@ TEST_P(FirstCallSetUpFailure, IsReportedAndALaterCallCompletesTheSetUp) {
   EXPECT_EQ(substitute_host::live_blocks(), GetParam().blocks_left);
   vorlin(0, "set", "delta_x");
   EXPECT_EQ(substitute_host::printed_text(), "  delta_x = 0.001\n");
+  EXPECT_EQ(substitute_host::exit_registrations(), 1) << "the exit function is registered once";
   EXPECT_EQ(substitute_host::live_blocks(), 2);
   EXPECT_EQ(substitute_host::live_temporary_blocks(), 0);
   substitute_host::unload_module();
