@@ -281,6 +281,32 @@ TEST_F(MinimizeTest, NestedMinimizeRunsOnItsOwnRunStateAndRestoresTheEnclosingVi
   }
 }
 
+// A nested run restarts the random source from rand_seed as it stands, like
+// any "minimize": run alone from that seed it gives the very same result.
+TEST_F(MinimizeTest, NestedRunRestartsTheRandomSourceFromTheCurrentSeed) {
+  long evaluations = 0;
+  long seed_at_nested_start = 0;
+  RunResult nested;
+  substitute_host::register_function("outer", [&](int nlhs, const std::vector<mxArray*>& inputs) {
+    if (++evaluations == 40) {
+      seed_at_nested_start = gateway::rand_seed;
+      nested = read_result(vorlin(5, "minimize", "bowl", std::vector<double>{0.25, 0.75},
+                                  std::vector<double>{-1.0, -1.0}, std::vector<double>{1.0, 1.0},
+                                  std::vector<double>{-1.0, -1.0}));
+    }
+    return bowl(nlhs, inputs);
+  });
+  run("outer");
+  ASSERT_EQ(nested.parameters.size(), 2u);
+  vorlin(0, "set", "rand_seed", static_cast<double>(seed_at_nested_start));
+  const RunResult alone = read_result(vorlin(5, "minimize", "bowl", std::vector<double>{0.25, 0.75},
+                                             std::vector<double>{-1.0, -1.0}, std::vector<double>{1.0, 1.0},
+                                             std::vector<double>{-1.0, -1.0}));
+  EXPECT_EQ(std::memcmp(alone.parameters.data(), nested.parameters.data(), 2 * sizeof(double)), 0);
+  EXPECT_EQ(alone.best_cost, nested.best_cost);
+  EXPECT_EQ(alone.status, nested.status);
+}
+
 // A nested run whose cost function fails: uncaught, the error unwinds both
 // runs; caught by the enclosing cost function, the enclosing run goes on
 // with its own run state and ends normally. Either way nothing leaks.
