@@ -9,7 +9,6 @@
 
 #include "gateway_error.h"
 #include "gateway_state.h"
-#include "host_resources.h"
 #include "mex.h"
 #include "random_source.h"
 #include "truncation.h"
