@@ -1,0 +1,30 @@
+# The Octave benchmark: a bare MEX loop of mexCallMATLAB calls (the host's
+# floor), built with the module's flags, and a target that runs
+# bench_overhead.m against it and the module. Included by
+# cmake/octave_module.cmake once the module target exists.
+set(VORLIN_BENCH_OCTAVE_DIR ${CMAKE_BINARY_DIR}/bench/octave)
+set(VORLIN_BARE_CALL_LOOP ${VORLIN_BENCH_OCTAVE_DIR}/bare_call_loop.mex)
+file(MAKE_DIRECTORY ${VORLIN_BENCH_OCTAVE_DIR})
+
+add_custom_command(
+  OUTPUT ${VORLIN_BARE_CALL_LOOP}
+  COMMAND ${CMAKE_COMMAND} -E env "CXXFLAGS=${_vorlin_mex_cxxflags}" "XTRA_CXXFLAGS=-pthread"
+          ${VORLIN_MKOCTFILE} --mex -o ${VORLIN_BARE_CALL_LOOP}
+          ${PROJECT_SOURCE_DIR}/bench/octave/bare_call_loop.cpp
+          -Wl,--version-script=${VORLIN_MODULE_MAP}
+  DEPENDS ${PROJECT_SOURCE_DIR}/bench/octave/bare_call_loop.cpp ${VORLIN_MODULE_MAP}
+  WORKING_DIRECTORY ${VORLIN_BENCH_OCTAVE_DIR}
+  COMMENT "Building the Octave benchmark's bare_call_loop.mex"
+  VERBATIM)
+add_custom_target(vorlin_octave_bench_module ALL DEPENDS ${VORLIN_BARE_CALL_LOOP})
+
+# cmake --build <dir> --target run_octave_bench
+if(VORLIN_OCTAVE_CLI)
+  add_custom_target(run_octave_bench
+    COMMAND ${VORLIN_OCTAVE_CLI} --no-gui --norc --no-history --quiet --eval
+            "addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_BENCH_OCTAVE_DIR}'); addpath('${VORLIN_MODULE_DIR}'); bench_overhead"
+    DEPENDS vorlin_octave_module vorlin_octave_bench_module
+    WORKING_DIRECTORY ${VORLIN_BENCH_OCTAVE_DIR}
+    USES_TERMINAL
+    VERBATIM)
+endif()
