@@ -9,17 +9,17 @@ upper = [1; 1];
 types = [-1; -1];
 descriptors_before = open_descriptors();
 
-for mode = [0 1]
-  vorlin("set", "test_in_cost_func", mode);
-  failed = false;
-  try
-    vorlin("minimize", "short_varargout_cost", x0, lower, upper, types);
-  catch err
-    failed = true;
-    printf("mode %d: %s\n", mode, err.message);
-  end
-  expect_true(failed, "a cost function without a validity flag output did not fail in mode %d", mode);
-  expect_equal(open_descriptors(), descriptors_before, sprintf("open files after the failure in mode %d", mode));
+global SHORT_VARARGOUT_COUNT
+%  test_in_cost_func, outputs handed back, first output missing
+cases = [0 1 2
+         1 1 2
+         1 2 3];
+for k = 1:rows(cases)
+  vorlin("set", "test_in_cost_func", cases(k, 1));
+  SHORT_VARARGOUT_COUNT = cases(k, 2);
+  expect_vorlin_error(@() vorlin("minimize", "short_varargout_cost", x0, lower, upper, types), ...
+                      sprintf("Error: The cost function 'short_varargout_cost' left output %d undefined.", cases(k, 3)));
+  expect_equal(open_descriptors(), descriptors_before, sprintf("open files after case %d", k));
 end
 
 vorlin("set", "test_in_cost_func", 0);
