@@ -3,6 +3,10 @@
 % bare MEX loop that only calls the same function through mexCallMATLAB as
 % many times, and a plain Octave loop calling it.
 %
+% The module is timed twice: with its trace in a file, as users run it, and
+% with the trace sent to /dev/null, which leaves out the cost of the file
+% writes (the trace is flushed after every new best cost and every report).
+%
 % Run with vorlin.mex, bare_call_loop.mex and this folder on the path.
 
 x0 = [0.9; -0.6];
@@ -10,7 +14,7 @@ lower = [-1; -1];
 upper = [1; 1];
 types = [-1; -1];
 repeats = 20;     % minimisations per timing
-rounds = 5;       % timings of each kind; the fastest counts
+rounds = 9;       % timings of each kind, interleaved; the fastest counts
 seed = 4242;
 
 vorlin('reset');
@@ -25,6 +29,7 @@ calls_per_run = TRIVIAL_CALLS;
 total_calls = repeats * calls_per_run;
 
 module_time = Inf;
+module_null_time = Inf;
 bare_time = Inf;
 plain_time = Inf;
 for round = 1:rounds
@@ -34,6 +39,15 @@ for round = 1:rounds
     vorlin('minimize', 'trivial_cost', x0, lower, upper, types);
   end
   module_time = min(module_time, toc);
+
+  vorlin('set', 'qox_out_file', '/dev/null');
+  tic;
+  for r = 1:repeats
+    vorlin('set', 'rand_seed', seed);
+    vorlin('minimize', 'trivial_cost', x0, lower, upper, types);
+  end
+  module_null_time = min(module_null_time, toc);
+  vorlin('set', 'qox_out_file', 'bench_overhead.log');
 
   tic;
   bare_call_loop('trivial_cost', total_calls, x0);
@@ -49,7 +63,9 @@ end
 printf('evaluations per minimisation       : %d\n', calls_per_run);
 printf('evaluations per timing             : %d\n', total_calls);
 printf('module, per evaluation             : %.3f us\n', 1e6 * module_time / total_calls);
+printf('module, trace to /dev/null         : %.3f us\n', 1e6 * module_null_time / total_calls);
 printf('bare mexCallMATLAB loop, per call  : %.3f us\n', 1e6 * bare_time / total_calls);
 printf('plain Octave loop, per call        : %.3f us\n', 1e6 * plain_time / total_calls);
 printf('module / bare mexCallMATLAB loop   : %.3f (target at most 1.10)\n', module_time / bare_time);
 printf('module / plain Octave loop         : %.3f\n', module_time / plain_time);
+printf('module, trace to /dev/null / bare  : %.3f\n', module_null_time / bare_time);
