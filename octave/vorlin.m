@@ -76,7 +76,9 @@
 %
 %   The validity flag: a non-zero flag means the point is valid; 0 means it
 %   is invalid (outside a feasible region) and another point is drawn. The
-%   flag and accept outputs are truncated toward zero.
+%   flag and accept outputs are truncated toward zero (0.5 is 0, invalid); a
+%   NaN or out-of-range value becomes -2147483648, which is non-zero. Only
+%   the first element of each output is read.
 %
 %   The cost function may call vorlin itself: 'set', 'reset' and
 %   'immediate exit' act at once on the running minimisation; a nested
