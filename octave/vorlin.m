@@ -40,7 +40,8 @@
 %       generated than limit_generated
 %    1  a parameter temperature fell below 1e-18
 %    2  the cost temperature fell below 1e-18
-%    3  the best cost repeated maximum_cost_repeat times in a row
+%    3  the cost repeated: at maximum_cost_repeat reannealing points in a
+%       row the last accepted cost lay within cost_precision of the best
 %    4  too many invalid states: one state needed more than limit_invalid
 %       attempts, or no value inside the bounds could be drawn for a
 %       parameter
@@ -50,18 +51,18 @@
 %       its upper bound, x0 outside the bounds, a negative limit); every
 %       violation is printed on standard output and in the trace
 %    8  invalid cost function: a cost that is NaN or larger than 1e18 in
-%       magnitude
+%       magnitude, or a point outside the bounds
 %    9  the cost function failed while derivatives were taken
 %   -1  the minimiser could not obtain its working memory; this is reported
-%       as the error "Error: calloc in qox () failed." (the outputs are
-%       still created)
+%       as the error "Error: calloc in qox () failed."
 %   Every failure of the module itself ends the call with an error whose
 %   message begins with "Error: " (a mistake in the call) or "Internal
 %   Error: ". A trace file that cannot be opened is such an error, raised
 %   before any cost evaluation:
 %     Error: The trace file 'NAME' cannot be opened: REASON.
 %   An error raised inside the cost function ends the minimize call with
-%   that error; the module stays usable and leaves no file open.
+%   that error, and an interrupt (Ctrl-C) abandons it; either way the module
+%   stays usable and leaves no file open.
 %
 % COST FUNCTION
 %   With test_in_cost_func 0 (the default), the module makes the acceptance
