@@ -4,6 +4,7 @@
 #ifndef VORLIN_RUN_CONTEXT_H
 #define VORLIN_RUN_CONTEXT_H
 
+#include <cstdint>
 #include <cstdio>
 
 #include "qox.h"
@@ -38,6 +39,21 @@ struct RunContext {
   long repeated_invalid_states = 0;
   int index_cost_repeat = 0;
   double final_cost = 0.0;
+
+  // The option values, bit for bit, from which the temperature scales were
+  // last derived; the scales are derived again only when one of them changes.
+  struct ScaleInputs {
+    std::uint64_t temperature_ratio_scale;
+    std::uint64_t temperature_anneal_scale;
+    std::uint64_t cost_parameter_scale_ratio;
+    bool operator==(const ScaleInputs& other) const {
+      return temperature_ratio_scale == other.temperature_ratio_scale &&
+             temperature_anneal_scale == other.temperature_anneal_scale &&
+             cost_parameter_scale_ratio == other.cost_parameter_scale_ratio;
+    }
+  };
+  ScaleInputs scale_inputs{};
+  bool scales_derived = false;
 
   long n() const { return *in.number_parameters; }
   void set_exit_status(int status) const { *in.exit_status = status; }

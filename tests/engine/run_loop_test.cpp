@@ -329,3 +329,19 @@ TEST_F(RunFixture, StopRequestDuringResamplingIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scale option changed by the cost function during the run takes effect
+// at the next iteration.
+TEST_F(RunFixture, ScaleOptionChangedMidRunTakesEffect) {
+  options.Limit_Generated = 20;
+  calls = 0;
+  run(COST_FUNCTION(if (calls == 12) o->Temperature_Ratio_Scale = 1e-10));
+  EXPECT_EQ(exit_status, NORMAL_EXIT);
+  const double expected = -std::log(1e-10) * std::exp(-std::log(100.0) / 2.0);
+  EXPECT_EQ(options.Cost_Temp_Scale, expected);
+  EXPECT_NE(options.Cost_Temp_Scale, 1.1512925464970225);
+}
+
+}  // namespace
