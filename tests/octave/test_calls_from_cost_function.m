@@ -3,7 +3,7 @@
 % minimisation of its own, after which the enclosing run goes on with its
 % own state.
 
-global CALLING_BACK DECIDING NESTING
+global CALLING_BACK DECIDING NESTING FAULTY
 x0 = [0.9; -0.6];
 lower = [-1; -1];
 upper = [1; 1];
@@ -53,7 +53,8 @@ vorlin("set", "user_initial_parameters", 1);
 vorlin("set", "limit_acceptances", 0);
 vorlin("set", "limit_generated", 60);
 reset_deciding("never");
-NESTING = struct("at", 25, "x0", [0; 0; 0], "lower", [-1; -1; -1], "upper", [1; 1; 1], "types", [-1; -1; -1]);
+NESTING = struct("at", 25, "inner_cost", "deep_cost", "catch_errors", false, ...
+                 "x0", [0; 0; 0], "lower", [-1; -1; -1], "upper", [1; 1; 1], "types", [-1; -1; -1]);
 NESTING.inner = [];
 [cost, x, ~, ~, status] = vorlin("minimize", "nesting_cost", x0, lower, upper, types);
 expect_equal(status(1), 0, "the exit status of the enclosing run");
@@ -96,3 +97,43 @@ count_line = "\n\n\t\t recursive_qox_open = 2\n";
 expect_true(strncmp(after(numel(trace) + 1:end), count_line, numel(count_line)), ...
             "the part of the run after the nested one begins with the recursive count line");
 
+
+% A nested run that fails, its error caught by the enclosing cost function:
+% the enclosing run goes on with its own state as before.
+vorlin("reset");
+vorlin("set", "test_in_cost_func", 1);
+vorlin("set", "user_initial_parameters", 1);
+vorlin("set", "limit_acceptances", 0);
+vorlin("set", "limit_generated", 60);
+reset_deciding("never");
+FAULTY = struct("calls", 0, "fail_at", 20);
+NESTING.inner_cost = "faulty_cost";
+NESTING.catch_errors = true;
+NESTING.inner = [];
+NESTING.inner_error = "";
+descriptors_before = open_descriptors();
+[cost, x, ~, ~, status] = vorlin("minimize", "nesting_cost", x0, lower, upper, types);
+expect_equal(NESTING.inner_error, "faulty_cost: planned failure at call 20", "the error of the nested run");
+expect_equal(status(1), 0, "the exit status of a run whose nested run failed");
+expect_equal(DECIDING.pending, 61, "candidates tested by a run whose nested run failed");
+expect_true(all(DECIDING.critical >= bowl_cost(x0)), ...
+            "a critical value after a failed nested run (%.17g) lies below the last accepted cost", min(DECIDING.critical));
+expect_equal([cost; x], [bowl_cost(x0); x0], "the best state of a run whose nested run failed");
+expect_equal(open_descriptors(), descriptors_before, "open files after a run whose nested run failed");
+
+% The same failure, not caught: it ends both runs with the cost function's
+% error, and the module stays usable.
+reset_deciding("never");
+FAULTY = struct("calls", 0, "fail_at", 20);
+NESTING.catch_errors = false;
+try
+  vorlin("minimize", "nesting_cost", x0, lower, upper, types);
+  error("the enclosing run of a failing nested run did not fail");
+catch err
+  expect_equal(err.message, "faulty_cost: planned failure at call 20", "the error that ended both runs");
+end
+expect_equal(open_descriptors(), descriptors_before, "open files after both runs failed");
+vorlin("reset");
+[cost, x, ~, ~, status] = vorlin("minimize", "bowl_cost", x0, lower, upper, types);
+expect_true(any(status(1) == [0 1 2 3]), "the run after both runs failed ended with status %d", status(1));
+expect_equal(cost, bowl_cost(x), "the best cost after both runs failed is the cost at the best point");
