@@ -13,6 +13,8 @@ using run_harness::evaluations;
 using run_harness::record;
 using run_harness::RunFixture;
 
+using LoopTest = RunFixture;
+
 long calls = 0;  // cost evaluations of the current run
 
 // A candidate of the loop is the only evaluation that asks for an acceptance test.
@@ -147,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRule, StoppingRuleTest, ::testing::ValuesIn(STOP_C
 
 // The generator's draw limit: bounds 1.5e-18 apart leave no value at least
 // 1e-18 inside both, so the first sample ends the run.
-TEST_F(RunFixture, DrawLimitEndsTheRunWithTooManyInvalidStates) {
+TEST_F(LoopTest, DrawLimitEndsTheRunWithTooManyInvalidStates) {
   use_parameters({-1}, {0.0}, {1.5e-18}, {1.0e-18});
   const double result = run(run_harness::quadratic_cost);
   EXPECT_EQ(exit_status, TOO_MANY_INVALID_STATES);
@@ -158,7 +160,7 @@ TEST_F(RunFixture, DrawLimitEndsTheRunWithTooManyInvalidStates) {
 
 // Limit_Acceptances 10 with every candidate accepted: the loop stops at the
 // test after the 11th acceptance, not at the 10th.
-TEST_F(RunFixture, AcceptanceLimitMustBeExceeded) {
+TEST_F(LoopTest, AcceptanceLimitMustBeExceeded) {
   options.Limit_Acceptances = 10;
   options.Limit_Generated = 0;
   options.Acceptance_Test = run_harness::accept_all_hook;
@@ -171,7 +173,7 @@ TEST_F(RunFixture, AcceptanceLimitMustBeExceeded) {
 // With the generator's draws chosen, the first candidate lies where the
 // schedule's T_i = exp(-c) puts it, and the candidate at k_i = 8 where
 // T_i = exp(-c * 8^(1/3)) puts it (D = 3, ratio 1e-5, anneal 100).
-TEST_F(RunFixture, CandidatesFollowTheParameterSchedule) {
+TEST_F(LoopTest, CandidatesFollowTheParameterSchedule) {
   use_parameters({-1, -1, -1}, {-10.0, -10.0, -10.0}, {10.0, 10.0, 10.0}, {0.0, 0.0, 0.0});
   options.Number_Cost_Samples = 1;
   options.User_Initial_Parameters = TRUE;
@@ -210,7 +212,7 @@ TEST_F(RunFixture, CandidatesFollowTheParameterSchedule) {
 // sequential mode: the best state is the lowest valid cost evaluated, the
 // best lines are its strict improvements, the counters at exit are those of
 // the last best line, and the caller's cursor is back.
-TEST_F(RunFixture, WholeRunInvariants) {
+TEST_F(LoopTest, WholeRunInvariants) {
   for (const long sequential : {-1L, 1L}) {
     SCOPED_TRACE(sequential);
     std::remove(trace_path.c_str());
@@ -267,7 +269,7 @@ TEST_F(RunFixture, WholeRunInvariants) {
 }
 
 // The same seed gives the same run to the last bit.
-TEST_F(RunFixture, SameSeedSameRun) {
+TEST_F(LoopTest, SameSeedSameRun) {
   options.Limit_Generated = 150;
   options.Acceptance_Frequency_Modulus = 7;
   options.Reanneal_Cost = 4;
@@ -295,7 +297,7 @@ TEST_F(RunFixture, SameSeedSameRun) {
 
 // A candidate that the acceptance test rejects but that is lower than the
 // best still becomes the best, with its line; the last accepted state stays.
-TEST_F(RunFixture, RejectedLowerCandidateBecomesBest) {
+TEST_F(LoopTest, RejectedLowerCandidateBecomesBest) {
   options.User_Initial_Parameters = TRUE;
   options.Limit_Generated = 4;
   options.Curvature_0 = TRUE;
@@ -315,7 +317,7 @@ TEST_F(RunFixture, RejectedLowerCandidateBecomesBest) {
 // A stop request from the cost function: during a candidate it ends the run
 // in the same iteration; during a re-sampling of the cost temperature it is
 // dropped.
-TEST_F(RunFixture, StopRequestDuringResamplingIsDropped) {
+TEST_F(LoopTest, StopRequestDuringResamplingIsDropped) {
   options.Limit_Generated = 40;
   options.Acceptance_Frequency_Modulus = 3;
   options.Reanneal_Cost = -4;
@@ -334,7 +336,7 @@ namespace {
 
 // A scale option changed by the cost function during the run takes effect
 // at the next iteration.
-TEST_F(RunFixture, ScaleOptionChangedMidRunTakesEffect) {
+TEST_F(LoopTest, ScaleOptionChangedMidRunTakesEffect) {
   options.Limit_Generated = 20;
   calls = 0;
   run(COST_FUNCTION(if (calls == 12) o->Temperature_Ratio_Scale = 1e-10));
