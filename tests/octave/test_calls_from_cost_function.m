@@ -20,6 +20,31 @@ expect_equal(cost, bowl_cost(x), "the best cost of a stopped run is the cost at 
 [~, ~, ~, ~, status] = vorlin("minimize", "bowl_cost", x0, lower, upper, types);
 expect_true(status(1) != 5, "the run after a stopped one was stopped too");
 
+% Options that the check at the start of a run would refuse, set in the
+% middle of a run, never break it: the run ends with an exit status (sound
+% values of the record are the engine's business), and the module stays
+% usable.
+%   option, value set at the 40th evaluation
+midrun = {
+  "sequential_parameters",  1e6
+  "sequential_parameters",  2
+  "sequential_parameters",  -7
+  "reanneal_cost",          -1
+  "number_cost_samples",    0
+  "limit_invalid",          -3
+  "acceptance_frequency_modulus", 1
+  "delta_x",                0
+};
+for k = 1:rows(midrun)
+  [name, value] = midrun{k, :};
+  vorlin("reset");
+  CALLING_BACK = struct("calls", 0, "at", 40, "action", @() vorlin("set", name, value));
+  [cost, x, ~, ~, status] = vorlin("minimize", "calling_back_cost", x0, lower, upper, types);
+  expect_true(any(status(1) == [0 1 2 3 4 5 7 8 9]), "%s = %g set during a run gave status %d", name, value, status(1));
+  expect_true(all(x >= lower & x <= upper), "%s = %g set during a run gave a point outside the bounds", name, value);
+end
+vorlin("reset");
+
 % "set" from inside a run takes effect at once: a generated-state limit
 % below what the run has already generated ends it at the next loop test,
 % so no candidate is tested after the call; the setting stays after the run.

@@ -63,6 +63,16 @@ after = file_text("after.log");
 expect_true(! isempty(strfind(after, "final_cost = best_generated_state->cost = ")), "the run after the failures wrote a full trace");
 expect_true(isempty(strfind(after, "recursive_qox_open")), "the run after the failures counts as nested");
 
+% Clearing the module unloads it: the reloaded module starts from the
+% defaults, and its first run truncates the trace file again.
+clear vorlin
+expect_equal(evalc("vorlin('set', 'qox_out_file')"), "  qox_out_file = 'qox.log'\n", "the trace file name after a reload");
+minimize("bowl_cost");
+reloaded = file_text("qox.log");
+expect_true(isempty(strfind(reloaded, "number_qox_open")), "the first run after a reload wrote an open count");
+expect_true(numel(reloaded) < numel(second) && strncmp(reloaded, "\t\t", 2), ...
+            "the first run after a reload did not truncate the trace file");
+
 % "STDOUT" is the process's standard output, which stays open for later runs
 % and for Octave itself; the name is case-sensitive, so "stdout" is a file.
 [status, output] = run_fresh_octave({
