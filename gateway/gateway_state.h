@@ -35,42 +35,18 @@ struct RunState {
 RunState& innermost_run_state();
 bool run_is_active();
 
-// The fields of the shared record that a run and its bridge rely on between
-// evaluations. A nested run rewrites them; the enclosing run's values come
-// back when the nested run ends, so the enclosing bridge reads its own last
-// cost, temperature, seed and pending-test flags again.
-struct RecordRunView {
-  double* Best_Cost;
-  double* Best_Parameters;
-  double* Last_Cost;
-  double* Last_Parameters;
-  int User_Acceptance_Flag;
-  int Cost_Acceptance_Flag;
-  double Cost_Temp_Curr;
-  double Cost_Temp_Init;
-  double Cost_Temp_Scale;
-  int Locate_Cost;
-  long N_Accepted;
-  long N_Generated;
-  long* Random_Seed;
-};
-RecordRunView save_run_view(const USER_DEFINES& options);
-void restore_run_view(const RecordRunView& view, USER_DEFINES& options);
-
 // Makes a run state the innermost one for its own lifetime; on the way out,
-// normal or by an error, the enclosing run (if any) is current again with
-// its view of the record.
+// normal or by an error, the enclosing run (if any) is current again. The
+// engine itself gives the enclosing run back its view of the options record.
 class ActiveRun {
  public:
-  ActiveRun(RunState& state, USER_DEFINES& options);
+  explicit ActiveRun(RunState& state);
   ~ActiveRun();
   ActiveRun(const ActiveRun&) = delete;
   ActiveRun& operator=(const ActiveRun&) = delete;
 
  private:
   RunState* const enclosing_;
-  USER_DEFINES& options_;
-  const RecordRunView enclosing_view_;
 };
 
 }  // namespace gateway

@@ -147,7 +147,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   int cost_flag = 0;
   double result = 0.0;
   {
-    const ActiveRun active(run, options);
+    const ActiveRun active(run);
     result = qox(run.cost_function, randflt, &rand_seed, cost_parameters, parameter_lower_bound,
                  parameter_upper_bound, cost_tangents, cost_curvature, owned.parameter_dimension.get(),
                  owned.parameter_int_real.get(), &cost_flag, &exit_code, &options);

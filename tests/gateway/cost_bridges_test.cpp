@@ -95,7 +95,7 @@ class CostBridgeTest : public GatewayTest {
     run_.matlab_cost_func_nrhs = static_cast<int>(prhs_.size());
     run_.matlab_cost_func_prhs = prhs_.data();
     run_.cost_function = with_test ? gateway::cost_function_with_test : gateway::cost_function_without_test;
-    active_.emplace(run_, *options_);
+    active_.emplace(run_);
   }
 
   // The cost function returns these outputs and records what it saw.
