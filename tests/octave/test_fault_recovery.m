@@ -29,27 +29,39 @@ reference_results = cellfun(@(token) token{1}, tokens, "UniformOutput", false)(:
 reference_trace = file_text("reference/qox.log");
 
 % The failed runs, alternating the two ways of calling the cost function.
+% A run is repeatable from its seed, so a first pass of each, without a
+% failure and with its trace sent elsewhere, counts its evaluations; the
+% failing pass then fails at a random one of them, the last included.
 descriptors_before = open_descriptors();
 rand("state", 20261221);
-fail_points = randi(2900, 200, 1);
-for k = 1:numel(fail_points)
+failed_runs = 200;
+for k = 1:failed_runs
   mode = mod(k, 2);
-  vorlin("set", "test_in_cost_func", mode);
-  vorlin("set", "rand_seed", k);
-  FAULTY = struct("calls", 0, "fail_at", fail_points(k));
   cost_function = {"faulty_cost", "faulty_deciding_cost"}{mode + 1};
+  vorlin("set", "test_in_cost_func", mode);
+  vorlin("set", "qox_out_file", "counting.log");
+  vorlin("set", "rand_seed", k);
+  FAULTY = struct("calls", 0, "fail_at", -1);
+  vorlin("minimize", cost_function, x0, lower, upper, types);
+  fail_at = randi(FAULTY.calls);
+
+  vorlin("set", "qox_out_file", "qox.log");
+  vorlin("set", "rand_seed", k);
+  FAULTY = struct("calls", 0, "fail_at", fail_at);
   try
     vorlin("minimize", cost_function, x0, lower, upper, types);
-    error("run %d did not fail at evaluation %d", k, fail_points(k));
+    error("run %d did not fail at evaluation %d", k, fail_at);
   catch err
-    expect_equal(err.message, sprintf("faulty_cost: planned failure at call %d", fail_points(k)), ...
+    expect_equal(err.message, sprintf("faulty_cost: planned failure at call %d", fail_at), ...
                  sprintf("the message of failed run %d", k));
   end
 end
 expect_equal(open_descriptors(), descriptors_before, "open files after 200 failed runs");
 
-% The ordinary run.
-vorlin("reset");
+% The ordinary run. Only what the test itself changed is set back (no
+% "reset"), so that an option a failed run left changed would show.
+vorlin("set", "test_in_cost_func", 0);
+vorlin("set", "qox_out_file", "qox.log");
 vorlin("set", "rand_seed", seed);
 eval(ordinary_run);
 expect_equal(cellstr(num2hex([c; x; t; k(:); s])), reference_results, ...
@@ -58,8 +70,12 @@ expect_equal(open_descriptors(), descriptors_before, "open files after the last 
 
 trace = file_text("qox.log");
 parts = trace_parts(trace);
-expect_equal(numel(parts), 201, "runs in the trace file");
-count_line = "\n\n\t\t number_qox_open = 201\n";
+% The counting runs went to a file of their own, but they count as opens:
+% the first run into qox.log already appends, so the text before its count
+% line is empty.
+expect_equal(numel(parts), failed_runs + 2, "parts of the trace file");
+expect_true(isempty(parts{1}), "text before the first open count of qox.log");
+count_line = sprintf("\n\n\t\t number_qox_open = %d\n", 2 * failed_runs + 1);
 expect_true(! isempty(strfind(trace, count_line)), "the open count of the last run");
 expect_true(isempty(strfind(trace, "recursive_qox_open")), "a run after a failed one counted as nested");
 last_part = parts{end};
