@@ -30,7 +30,7 @@ global INTERRUPTING; INTERRUPTING = struct('calls', 0, 'at', 300);
 descriptors_before = open_descriptors();
 vorlin('minimize', 'interrupting_cost', [0.9; -0.6; 2], [-1; -1; -3], [1; 1; 3], [-1; -1; 1]); disp('NOT INTERRUPTED');
 printf('INTERRUPTED AFTER %d CALLS\n', INTERRUPTING.calls);
-vorlin('reset'); vorlin('set', 'rand_seed', 2718);
+vorlin('set', 'rand_seed', 2718);
 $ordinary_run
 expect_equal(cellstr(num2hex([c; x; t; k(:); s])), strsplit(strtrim(file_text('reference/results.txt')), "\n")(:), 'the results of the run after the interrupt');
 expect_equal(open_descriptors(), descriptors_before, 'open files after the interrupted run');
