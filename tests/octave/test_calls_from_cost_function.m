@@ -162,3 +162,19 @@ vorlin("reset");
 [cost, x, ~, ~, status] = vorlin("minimize", "bowl_cost", x0, lower, upper, types);
 expect_true(any(status(1) == [0 1 2 3]), "the run after both runs failed ended with status %d", status(1));
 expect_equal(cost, bowl_cost(x), "the best cost after both runs failed is the cost at the best point");
+
+% "clear vorlin" from inside a cost function: the host unloads the module
+% only once the call has returned, so the run goes on exactly as without it,
+% and the next call finds a freshly loaded module with the defaults.
+outcomes = cell(2, 5);
+actions = {@() 0, @() evalin("base", "clear vorlin")};
+for k = 1:2
+  vorlin("reset");
+  vorlin("set", "limit_acceptances", 300);
+  vorlin("set", "rand_seed", 777);
+  CALLING_BACK = struct("calls", 0, "at", 10, "action", actions{k});
+  [outcomes{k, :}] = vorlin("minimize", "calling_back_cost", x0, lower, upper, types);
+end
+expect_equal(outcomes(2, :), outcomes(1, :), "a run that cleared the module from its cost function");
+expect_equal(evalc("vorlin('set', 'limit_acceptances')"), "  limit_acceptances = 1000\n", ...
+             "the options of the module loaded again after the run");
