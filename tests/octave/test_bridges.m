@@ -53,6 +53,17 @@ for k = 1:rows(limits)
   expect_true(all(isfinite(DECIDING.critical)), "a critical value is not finite");
 end
 
+% An evaluation without a pending test is handed the critical value of the
+% run's last test (0 before the first one): no new value is drawn for it.
+last_critical = 0;
+for k = 1:numel(DECIDING.flags)
+  if DECIDING.flags(k) == 0
+    last_critical = DECIDING.all_critical(k);
+  else
+    expect_equal(DECIDING.all_critical(k), last_critical, sprintf("the critical value of untested evaluation %d", k));
+  end
+end
+
 % With every candidate rejected, the last accepted state stays the initial
 % point, so every critical value lies at or above its cost.
 expect_true(all(DECIDING.critical >= cost_at_x0), ...

@@ -45,6 +45,7 @@ stored = {
   "rand_seed",                   1e19,     long_min
   "rand_seed",                   -Inf,     long_min
   "rand_seed",                   -9223372036854775808, long_min
+  "rand_seed",                   -696969,  "-696969"
   "test_in_cost_func",           -1,       "-1"
   "test_in_cost_func",           NaN,      int_min
   "use_rejected_cost",           2.9,      "2"

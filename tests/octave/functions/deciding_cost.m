@@ -26,6 +26,7 @@ function [cost, flag, accept] = deciding_cost(x, critical, acceptance_flag)
     DECIDING.pending_accept(end + 1) = accept;
   end
   DECIDING.flags(end + 1) = acceptance_flag;
+  DECIDING.all_critical(end + 1) = critical;
   if ! isempty(DECIDING.hook)
     DECIDING.hook(DECIDING.pending, acceptance_flag);
   end

@@ -7,6 +7,6 @@ function reset_deciding(policy, hook)
     hook = [];
   end
   DECIDING = struct("policy", policy, "pending", 0, "critical", [], "pending_cost", [], ...
-                    "pending_accept", [], "flags", [], "offset", 0);
+                    "pending_accept", [], "flags", [], "all_critical", [], "offset", 0);
   DECIDING.hook = hook;
 end
