@@ -19,12 +19,15 @@ namespace {
 
 constexpr int MINIMIZE_OUTPUTS = 5;
 
-// Operands 2 to 5: columns of one length, real doubles.
+// Operands 2 to 5: columns of one length, real and full doubles. A sparse
+// column's data holds only its non-zero elements, so reading n values from
+// it would read past its end.
 bool operands_are_equal_columns(const mxArray* prhs[]) {
   const std::size_t rows = mxGetM(prhs[2]);
   for (int k = 2; k <= 5; ++k) {
     const mxArray* operand = prhs[k];
-    if (mxGetN(operand) != 1 || mxGetM(operand) != rows || !mxIsDouble(operand) || mxIsComplex(operand)) {
+    if (mxGetN(operand) != 1 || mxGetM(operand) != rows || !mxIsDouble(operand) || mxIsComplex(operand) ||
+        mxIsSparse(operand)) {
       return false;
     }
   }

@@ -48,6 +48,15 @@ OwnedArray make_complex(std::size_t rows, std::size_t columns) {
   return OwnedArray(new_array(ArrayClass::ComplexDouble, rows, columns));
 }
 
+OwnedArray make_sparse_column(const std::vector<double>& values) {
+  mxArray* array = new_array(ArrayClass::SparseDouble, values.size(), 1);
+  array->real.clear();
+  for (const double value : values) {
+    if (value != 0.0) array->real.push_back(value);
+  }
+  return OwnedArray(array);
+}
+
 OwnedArray make_string(const std::string& text) {
   mxArray* array = new_array(ArrayClass::Char, text.empty() ? 0 : 1, text.size());
   array->text = text;
@@ -87,11 +96,16 @@ std::size_t mxGetN(const mxArray* array) {
 
 bool mxIsDouble(const mxArray* array) {
   return checked_array(array, "mxIsDouble") != nullptr &&
-         (array->array_class == ArrayClass::Double || array->array_class == ArrayClass::ComplexDouble);
+         (array->array_class == ArrayClass::Double || array->array_class == ArrayClass::ComplexDouble ||
+          array->array_class == ArrayClass::SparseDouble);
 }
 
 bool mxIsComplex(const mxArray* array) {
   return checked_array(array, "mxIsComplex") != nullptr && array->array_class == ArrayClass::ComplexDouble;
+}
+
+bool mxIsSparse(const mxArray* array) {
+  return checked_array(array, "mxIsSparse") != nullptr && array->array_class == ArrayClass::SparseDouble;
 }
 
 bool mxIsChar(const mxArray* array) {
@@ -119,7 +133,8 @@ int mxGetString(const mxArray* array, char* buffer, mwSize buffer_length) {
 
 double* mxGetPr(const mxArray* array) {
   if (checked_array(array, "mxGetPr") == nullptr) return nullptr;
-  if (array->array_class != ArrayClass::Double && array->array_class != ArrayClass::ComplexDouble) {
+  if (array->array_class != ArrayClass::Double && array->array_class != ArrayClass::ComplexDouble &&
+      array->array_class != ArrayClass::SparseDouble) {
     substitute_host::host_record().misuse.push_back("mxGetPr on an array that is not of class double");
     return nullptr;
   }

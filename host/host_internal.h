@@ -11,13 +11,15 @@
 
 #include "substitute_host.h"
 
-enum class ArrayClass { Double, ComplexDouble, Char, Logical, Int32 };
+enum class ArrayClass { Double, ComplexDouble, SparseDouble, Char, Logical, Int32 };
 
 struct mxArray_tag {
   ArrayClass array_class = ArrayClass::Double;
   std::size_t rows = 0;
   std::size_t columns = 0;
-  std::vector<double> real;  // numeric elements, column-major (also logical and int32 values)
+  // Numeric elements, column-major (also logical and int32 values); a
+  // sparse array keeps only its non-zero elements, as a real host does.
+  std::vector<double> real;
   std::vector<double> imaginary;
   std::string text;  // characters of a char array, column-major
 };

@@ -21,6 +21,7 @@ std::size_t mxGetN(const mxArray* array);
 bool mxIsDouble(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsChar(const mxArray* array);
+bool mxIsSparse(const mxArray* array);
 double mxGetScalar(const mxArray* array);
 int mxGetString(const mxArray* array, char* buffer, mwSize buffer_length);
 double* mxGetPr(const mxArray* array);

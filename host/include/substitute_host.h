@@ -34,6 +34,8 @@ OwnedArray make_double(std::size_t rows, std::size_t columns, const std::vector<
 OwnedArray make_scalar(double value);
 OwnedArray make_column(const std::vector<double>& values);
 OwnedArray make_complex(std::size_t rows, std::size_t columns);
+// A sparse double column: its data holds only the non-zero values.
+OwnedArray make_sparse_column(const std::vector<double>& values);
 OwnedArray make_string(const std::string& text);
 OwnedArray make_logical(bool value);
 OwnedArray make_int32(int value);

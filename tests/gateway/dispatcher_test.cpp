@@ -46,6 +46,10 @@ TEST_F(DispatcherTest, EveryCommandAndOperandErrorHasItsExactMessage) {
       {"integer-class bound", columns, [&] { return error_of(5, "minimize", "cost", one, make_int32(0), one, one); }},
       {"complex bound", columns,
        [&] { return error_of(5, "minimize", "cost", one, one, make_complex(1, 1), one); }},
+      {"sparse initial point", columns,
+       [&] { return error_of(5, "minimize", "cost", substitute_host::make_sparse_column({0.0, 1.0}), two, two, two); }},
+      {"sparse types", columns,
+       [&] { return error_of(5, "minimize", "cost", two, two, two, substitute_host::make_sparse_column({-1.0, 0.0})); }},
       {"character initial point", columns, [&] { return error_of(5, "minimize", "cost", "a", one, one, one); }},
   };
   for (const Case& c : cases) {
