@@ -65,3 +65,20 @@ expect_equal(size(curvature), [0 0], "the curvature of an empty problem");
 % The module is still fully usable after all of this.
 [~, ~, ~, ~, status] = vorlin("minimize", "bowl_cost", x0, lower, upper, types);
 expect_true(any(status(1) == [0 1 2 3]), "the last run ended with status %d", status(1));
+
+% A run writes nothing to the process's output beyond its trace file; an
+% invalid input is reported there too, one line per violation.
+[status, output] = run_fresh_octave({
+  "vorlin('minimize', 'bowl_cost', [0.9; -0.6], [-1; -1], [1; 1], [-1; -1]);"
+  "disp('END');"});
+expect_equal(status, 0, "the exit status of a process running one minimisation");
+expect_equal(output, "END\n", "the output of a process running one minimisation");
+[status, output] = run_fresh_octave({
+  "vorlin('minimize', 'bowl_cost', [0.9; -0.6], [1; -1], [-1; 1], [-1; 5]);"
+  "disp('END');"});
+expect_equal(status, 0, "the exit status of a process running an invalid minimisation");
+expect_true(! isempty(strfind(output, "*** parameter_minimum[] > parameter_maximum[] *** index = 0")), ...
+            "the output does not report the crossed bounds: %s", output);
+expect_true(! isempty(strfind(output, "*** parameter_type[] != -2 && parameter_type[] != 2 && parameter_type[] != -1 && parameter_type[] != 1 *** index = 1")), ...
+            "the output does not report the invalid type: %s", output);
+expect_true(strcmp(output(end - 3:end), "END\n"), "the process did not go on after the invalid run: %s", output);
