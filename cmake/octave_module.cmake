@@ -36,8 +36,13 @@ endif()
 # only export. mkoctfile adds -pthread and -fopenmp through XTRA_CXXFLAGS;
 # the module uses no OpenMP, so only -pthread is kept.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _vorlin_build_type)
+if(DEFINED VORLIN_FP_FLAGS)
+  list(JOIN VORLIN_FP_FLAGS " " _vorlin_fp_flags)  # the flags of the engine library
+else()
+  set(_vorlin_fp_flags "-ffp-contract=off -fno-fast-math")
+endif()
 set(_vorlin_mex_cxxflags
-    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vorlin_build_type}} -std=c++17 -ffp-contract=off -fno-fast-math -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra")
+    "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vorlin_build_type}} -std=c++17 ${_vorlin_fp_flags} -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra")
 string(STRIP "${_vorlin_mex_cxxflags}" _vorlin_mex_cxxflags)
 string(REGEX REPLACE " +" " " _vorlin_mex_cxxflags "${_vorlin_mex_cxxflags}")
 
