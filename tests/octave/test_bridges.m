@@ -99,3 +99,20 @@ reset_deciding("metropolis");
 expect_true(any(status(1) == [0 1 2 3]), "a run deciding by the critical value ended with status %d", status(1));
 expect_true(cost < 0.01, "the best cost %g when deciding by the critical value", cost);
 expect_equal(cost, bowl_cost(x), "the best cost is the cost at the best point");
+
+% Both ways make one draw per pending test, in the same order; only the
+% moment of the draw differs (after the call in the module's own test,
+% before it when the cost function decides). A cost function that decides
+% by the critical value therefore repeats the module's own run bit for bit,
+% trace included.
+runs = cell(2, 5);
+for mode = [0 1]
+  vorlin("reset");
+  vorlin("set", "test_in_cost_func", mode);
+  vorlin("set", "rand_seed", 99);
+  reset_deciding("metropolis");
+  [runs{mode + 1, :}] = vorlin("minimize", {"bowl_cost", "deciding_cost"}{mode + 1}, [0.9; -0.6; 2], [-1; -1; -3], [1; 1; 3], [-1; -1; 1]);
+end
+expect_equal(runs(2, :), runs(1, :), "the run deciding by the critical value against the module's own test");
+parts = trace_parts(file_text("qox.log"));
+expect_equal(parts{end}, parts{end - 1}, "the traces of the two runs");
