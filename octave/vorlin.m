@@ -133,10 +133,15 @@
 %                                         acceptances (0: never)
 %   generated_frequency_modulus   10000   reanneal after every this many
 %                                         generated states (0: never)
-%   reanneal_cost                 1       0 or 1: keep the cost temperature;
-%                                         |r| >= 2: re-estimate it from |r|
-%                                         states at each reannealing (r < -1
-%                                         also resets the current one)
+%   reanneal_cost                 1       0: leave the cost schedule alone;
+%                                         1: at each reannealing lower the
+%                                         initial cost temperature to the
+%                                         scale of the current costs and
+%                                         refit the schedule to them;
+%                                         |r| >= 2: re-estimate the initial
+%                                         cost temperature from |r| states
+%                                         (r < -1 also resets the current
+%                                         one); -1 is invalid
 %   reanneal_parameters           1       1: take derivatives at each
 %                                         reannealing and rescale the
 %                                         parameter temperatures by them
