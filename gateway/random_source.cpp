@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "truncation.h"
+
 namespace {
 
 constexpr int SHUFFLE_TABLE_SIZE = 256;
@@ -45,7 +47,7 @@ double resettable_randflt(long* rand_seed, int reset) {
   // The low 8 bits of the truncated product pick the slot; for a seed in
   // 0..65535 this is the high byte of the new seed.
   const unsigned int kranf =
-      static_cast<unsigned int>(static_cast<std::uint64_t>(static_cast<std::int64_t>(256.0 * u)) & 0xFFu);
+      static_cast<unsigned int>(static_cast<std::uint64_t>(truncate_to_long(256.0 * u)) & 0xFFu);
   const double rranf = random_array[kranf];
   random_array[kranf] = myrand(rand_seed);
   return rranf;
