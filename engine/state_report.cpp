@@ -68,7 +68,10 @@ void print_state(const double* parameter_minimum, const double* parameter_maximu
                  current_user_parameter_temp[index_v], G_FIELD, G_PRECISION, tangents[index_v]);
   }
 
-  if (*curvature_flag == TRUE) {
+  // A caller that asked for no curvature may pass no matrix; should the
+  // record ask for the block during the run all the same, there is nothing
+  // to print it from.
+  if (*curvature_flag == TRUE && curvature != nullptr) {
     print_curvature_block(parameter_minimum, parameter_maximum, curvature, n, ptr_qox_out);
   }
 

@@ -347,3 +347,26 @@ TEST_F(LoopTest, ScaleOptionChangedMidRunTakesEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+// A caller that asks for no curvature (Curvature_0 TRUE) may pass no matrix.
+// A cost function that then sets Curvature_0 to -1 asks every state report
+// for the curvature block; with no matrix there is none, and the run ends
+// normally instead of reading through the missing matrix.
+TEST_F(LoopTest, CurvatureAskedForMidRunWithoutAMatrixIsNotPrinted) {
+  options.Curvature_0 = TRUE;
+  options.Limit_Generated = 50;
+  long reset_seed = seed;
+  resettable_randflt(&reset_seed, 1);
+  seed = reset_seed;
+  const qox_cost_function asks_for_curvature = COST_FUNCTION(o->Curvature_0 = -1);
+  qox(asks_for_curvature, randflt, &seed, parameters.data(), parameter_minimum.data(), parameter_maximum.data(),
+      tangents.data(), nullptr, &number_parameters, parameter_type.data(), &valid_flag, &exit_status, &options);
+  EXPECT_EQ(exit_status, NORMAL_EXIT);
+  const std::string text = trace();
+  EXPECT_EQ(text.find("curvature["), std::string::npos);
+  EXPECT_NE(text.find(" NORMAL_EXIT exit_status = 0\n"), std::string::npos);
+}
+
+}  // namespace

@@ -138,6 +138,24 @@ TEST_F(StateReportTest, NoParametersWritesHeadOnlyAndFlushes) {
   EXPECT_EQ(text.str(), expected_head() + "\n");
 }
 
+// A caller that asks for no curvature may pass no matrix. Curvature_0 -1,
+// set in the record during the run, still asks for the block: with no
+// matrix the report has none, and the flag is settled as usual.
+TEST_F(StateReportTest, NoCurvatureMatrixNoBlockWhateverTheRecordAsks) {
+  use_parameters(1);
+  options.Curvature_0 = -1;
+  curvature_flag = FALSE;
+  test_support::TraceCapture trace;
+  print_state(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), nullptr,
+              &current_cost_temperature, temperatures.data(), &accepted_to_generated_ratio, &number_parameters,
+              &curvature_flag, &number_accepted, &index_cost_acceptances, &number_generated,
+              &number_invalid_generated_states, &last_state, &best_state, trace.stream(), &options);
+  EXPECT_EQ(trace.text(), expected_head() + "0\t" + field12("0") + "\t\t" + field12("1") + "\t" + field12("0") +
+                              "\n"
+                              "\n");
+  EXPECT_EQ(curvature_flag, TRUE);
+}
+
 // How Curvature_0 and the caller's flag decide the curvature block, and what
 // the caller's flag holds afterwards.
 struct CurvatureFlagCase {
