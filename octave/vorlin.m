@@ -50,8 +50,8 @@
 %       example n = 0, a type other than -2, -1, 1, 2, a lower bound above
 %       its upper bound, x0 outside the bounds, a negative limit); every
 %       violation is printed on standard output and in the trace
-%    8  invalid cost function: a cost that is NaN or larger than 1e18 in
-%       magnitude, or a point outside the bounds
+%    8  invalid cost function: a cost that is NaN or of magnitude 1e18 or
+%       more (infinities included), or a point outside the bounds
 %    9  the cost function failed while derivatives were taken
 %   -1  the minimiser could not obtain its working memory; this is reported
 %       as the error "Error: calloc in qox () failed."
@@ -162,10 +162,13 @@
 %   parameters, each new best cost, a state report at every reannealing and
 %   an exit report. The first minimisation after the module is loaded
 %   creates or truncates the file; later ones append to it, each beginning
-%   its part with the line "number_qox_open = N". After a nested
-%   minimisation, later runs append with "recursive_qox_open = N" instead.
-%   A nested run that names the same file writes into the enclosing run's
-%   part. With 'STDOUT' the trace goes to the process's standard output.
+%   its part with the line "number_qox_open = N". The first nested
+%   minimisation (one started by a cost function) likewise creates or
+%   truncates its file; from then on every later run, nested or not,
+%   appends and begins its part with "recursive_qox_open = N" instead. A
+%   nested run that names the same file as a run still under way writes
+%   into that run's part and truncates nothing. With 'STDOUT' the trace
+%   goes to the process's standard output.
 %
 % EXAMPLE
 %   types = [-1; -1; -1; 1];                 % three real, one integer

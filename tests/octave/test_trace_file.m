@@ -90,3 +90,31 @@ expect_true(! exist("STDOUT", "file"), "a file named STDOUT was created");
 stdout_file = file_text("stdout");
 expect_true(! isempty(strfind(stdout_file, "QOX_OUT = stdout\n")), "the file named stdout");
 expect_true(isempty(strfind(output, "QOX_OUT = stdout\n")), "the run into the file stdout wrote to standard output");
+
+% A nested run into a file of its own: the first nested run of the loaded
+% module creates or truncates that file and writes no count line; from then
+% on every run, the enclosing ones too, appends and begins its part with the
+% nested count.
+[status, output] = run_fresh_octave({
+  "global OTHER_FILE_NESTING"
+  "fid = fopen('inner.log', 'w'); fprintf(fid, 'left over from an earlier session\\n'); fclose(fid);"
+  "x0 = [0.9; -0.6]; lower = [-1; -1]; upper = [1; 1]; types = [-1; -1];"
+  "OTHER_FILE_NESTING = struct('calls', 0, 'at', 10, 'file', 'inner.log');"
+  "vorlin('minimize', 'other_file_nesting_cost', x0, lower, upper, types);"
+  "first_inner = file_text('inner.log'); first_outer = file_text('qox.log');"
+  "OTHER_FILE_NESTING.calls = 0;"
+  "vorlin('minimize', 'other_file_nesting_cost', x0, lower, upper, types);"
+  "second_inner = file_text('inner.log'); second_outer = file_text('qox.log');"
+  "expect_true(isempty(strfind(first_inner, 'left over')), 'the first nested run did not truncate its file');"
+  "expect_true(strncmp(first_inner, \"\\t\\t\", 2), 'the first nested run''s file does not begin with the configuration report');"
+  "expect_true(isempty(strfind(first_inner, 'qox_open')), 'the first nested run wrote a count line');"
+  "expect_true(isempty(strfind(first_outer, 'qox_open')), 'the first enclosing run wrote a count line');"
+  "expect_true(strncmp(second_outer, first_outer, numel(first_outer)), 'the second enclosing run did not append');"
+  "line = \"\\n\\n\\t\\t recursive_qox_open = 2\\n\";"
+  "expect_true(strncmp(second_outer(numel(first_outer) + 1:end), line, numel(line)), 'the second enclosing run''s part does not begin with the nested count 2');"
+  "expect_true(strncmp(second_inner, first_inner, numel(first_inner)), 'the second nested run did not append');"
+  "line = \"\\n\\n\\t\\t recursive_qox_open = 3\\n\";"
+  "expect_true(strncmp(second_inner(numel(first_inner) + 1:end), line, numel(line)), 'the second nested run''s part does not begin with the nested count 3');"
+  "disp('nested trace files checked');"});
+expect_equal(status, 0, sprintf("the process that checks nested trace files:\n%s", output));
+expect_true(! isempty(strfind(output, "nested trace files checked")), "the nested trace files were not checked: %s", output);
