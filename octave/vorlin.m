@@ -73,12 +73,15 @@
 %   acceptance_flag is 0 when the point is a new candidate whose acceptance
 %   is pending and 1 for every other evaluation (sampling, derivatives).
 %   For a pending candidate, accept it (accept = 1) when cost <= critical_cost
-%   to get the usual Metropolis rule; accept = 0 rejects it.
+%   to get the usual Metropolis rule; accept = 0 rejects it. Any other
+%   value rejects it too, but the candidate then keeps its own cost, as
+%   with use_rejected_cost non-zero.
 %
 %   The validity flag: a non-zero flag means the point is valid; 0 means it
 %   is invalid (outside a feasible region) and another point is drawn. The
 %   flag and accept outputs are truncated toward zero (0.5 is 0, invalid); a
-%   NaN or out-of-range value becomes -2147483648, which is non-zero. Only
+%   NaN or out-of-range value becomes -2147483648, which is non-zero (a
+%   valid flag; an accept that rejects). Only
 %   the first element of each output is read.
 %
 %   The cost function may call vorlin itself: 'set', 'reset' and

@@ -116,3 +116,38 @@ end
 expect_equal(runs(2, :), runs(1, :), "the run deciding by the critical value against the module's own test");
 parts = trace_parts(file_text("qox.log"));
 expect_equal(parts{end}, parts{end - 1}, "the traces of the two runs");
+
+% Only a decision of 1 accepts. Any other decision than 0 and 1 (after
+% truncation) rejects the candidate as 0 does, but the candidate keeps its
+% own cost, as 0 does with use_rejected_cost non-zero; so these runs are
+% the same, and differ from the run in which 0 reports the critical value.
+vorlin("reset");
+vorlin("set", "test_in_cost_func", 1);
+vorlin("set", "user_initial_parameters", 1);
+vorlin("set", "limit_generated", 300);
+%  decision, use_rejected_cost
+rejecting = {
+  0,    1
+  2,    0
+  -1,   0
+  NaN,  0
+  1e10, 0
+};
+outputs = cell(rows(rejecting), 5);
+for k = 1:rows(rejecting)
+  vorlin("set", "use_rejected_cost", rejecting{k, 2});
+  vorlin("set", "rand_seed", 4242);
+  [outputs{k, :}] = vorlin("minimize", "verdict_cost", x0, lower, upper, types, rejecting{k, 1});
+end
+for k = 2:rows(rejecting)
+  expect_equal(outputs(k, :), outputs(1, :), sprintf("a run whose every decision is %g", rejecting{k, 1}));
+end
+expect_true(outputs{1, 1} < cost_at_x0, "rejected candidates that keep their own cost made no new best state");
+vorlin("set", "use_rejected_cost", 0);
+vorlin("set", "rand_seed", 4242);
+[cost, x] = vorlin("minimize", "verdict_cost", x0, lower, upper, types, 0);
+expect_equal([cost; x], [cost_at_x0; x0], "the best state when every candidate is rejected with the critical value");
+vorlin("set", "rand_seed", 4242);
+[cost, x] = vorlin("minimize", "verdict_cost", x0, lower, upper, types, 1);
+expect_true(! isequal([cost; x], [outputs{1, 1}; outputs{1, 2}]), "a run that accepts every candidate is the same as one that rejects them");
+vorlin("reset");
