@@ -4,7 +4,11 @@
 // one pow for its temperature, plus one exp and one pow for the cost
 // temperature. The cost function is trivial and the trace goes to a
 // temporary file, so what is left is the engine's own work. After the runs
-// a table gives the ratio engine / reference for each number of parameters.
+// a table gives the ratio engine / reference for each number of parameters,
+// from the medians when the runs are repeated. On a busy machine the speed
+// drifts over the seconds that one benchmark takes; repeating with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// spreads the drift over engine and reference alike.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
