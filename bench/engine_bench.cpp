@@ -4,7 +4,11 @@
 // one pow for its temperature, plus one exp and one pow for the cost
 // temperature. The cost function is trivial and the trace goes to a
 // temporary file, so what is left is the engine's own work. After the runs
-// a table gives the ratio engine / reference for each number of parameters.
+// a table gives the ratio engine / reference for each number of parameters,
+// from the medians when the runs are repeated. On a busy machine the speed
+// drifts over the seconds that one benchmark takes; repeating with
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// spreads the drift over engine and reference alike.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,37 +90,67 @@ USER_DEFINES bench_options(char* trace_name) {
   return options;
 }
 
+// The caller's side of one run with n parameters, from the same seed every
+// time.
+struct EngineRun {
+  EngineRun(long n, char* trace_name)
+      : options(bench_options(trace_name)),
+        x(n, 0.0),
+        lo(n, -10.0),
+        hi(n, 10.0),
+        tangents(n, 0.0),
+        curvature(n * n, 0.0),
+        types(n, -1),
+        number_parameters(n) {
+    resettable_randflt(&seed, 1);
+    generated_states = 0;
+  }
+  // Returns the exit status; generated_states then holds the loop candidates.
+  int run(qox_random_generator generator) {
+    benchmark::DoNotOptimize(qox(trivial_cost, generator, &seed, x.data(), lo.data(), hi.data(), tangents.data(),
+                                 curvature.data(), &number_parameters, types.data(), &flag, &status, &options));
+    return status;
+  }
+
+  USER_DEFINES options;
+  std::vector<double> x, lo, hi, tangents, curvature;
+  std::vector<int> types;
+  long number_parameters;
+  long seed = 696969;
+  int flag = 0;
+  int status = 0;
+};
+
 void BM_Engine(benchmark::State& state) {
   const long n = state.range(0);
   std::string path = temporary_trace_path();
   std::vector<char> name(path.begin(), path.end());
   name.push_back('\0');
+
+  // The draws are counted in one run outside the timing: every run starts
+  // from the same seed and makes the same draws, and the timed runs call the
+  // generator directly, as the reference does, without the counter between.
+  engine_draws = 0;
+  if (EngineRun(n, name.data()).run(counting_randflt) != NORMAL_EXIT) {
+    state.SkipWithError("the run did not end normally");
+  }
+  const long counted_draws = engine_draws;
+  const long counted_states = generated_states;
+
   long total_states = 0;
-  long total_draws = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    USER_DEFINES options = bench_options(name.data());
-    std::vector<double> x(n, 0.0), lo(n, -10.0), hi(n, 10.0), tangents(n, 0.0), curvature(n * n, 0.0);
-    std::vector<int> types(n, -1);
-    long seed = 696969;
-    resettable_randflt(&seed, 1);
-    long number_parameters = n;
-    int flag = 0;
-    int status = 0;
-    generated_states = 0;
-    engine_draws = 0;
+    EngineRun engine(n, name.data());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(qox(trivial_cost, counting_randflt, &seed, x.data(), lo.data(), hi.data(), tangents.data(),
-                                 curvature.data(), &number_parameters, types.data(), &flag, &status, &options));
+    const int status = engine.run(randflt);
     total_states += generated_states;
-    total_draws += engine_draws;
     if (status != NORMAL_EXIT) state.SkipWithError("the run did not end normally");
   }
   std::remove(path.c_str());
   // More than one draw per parameter and state means candidates that fell
   // outside the bounds and were drawn again.
   state.counters["draws_per_parameter"] =
-      benchmark::Counter(static_cast<double>(total_draws) / static_cast<double>(total_states * n));
+      benchmark::Counter(static_cast<double>(counted_draws) / static_cast<double>(counted_states * n));
   state.counters["states_per_run"] =
       benchmark::Counter(static_cast<double>(total_states), benchmark::Counter::kAvgIterations);
 }
@@ -153,18 +188,25 @@ void BM_Reference(benchmark::State& state) {
 BENCHMARK(BM_Engine)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, and the time per state of every run kept for the
-// final table.
+// Console output as usual, and the time per state of every benchmark kept
+// for the final table: the median over the repetitions when there are
+// repetitions, otherwise the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.str();
+      if (!median && medians.count(name) != 0) continue;
       const auto states = run.counters.find("states_per_run");
       if (states == run.counters.end() || states->second.value <= 0.0) continue;
-      const double seconds_per_run = run.real_accumulated_time / static_cast<double>(run.iterations);
-      nanoseconds_per_state[run.benchmark_name()] = seconds_per_run / states->second.value * 1.0e9;
+      // The time per iteration as the console shows it, in seconds.
+      const double seconds_per_run = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      nanoseconds_per_state[name] = seconds_per_run / states->second.value * 1.0e9;
+      if (median) medians.insert(name);
     }
   }
 
@@ -172,18 +214,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\n%6s %16s %16s %8s\n", "n", "engine ns/state", "ref ns/state", "ratio");
     for (const long n : {1L, 4L, 16L, 64L}) {
       const std::string suffix = "/" + std::to_string(n);
-      const auto engine = nanoseconds_per_state.find("BM_Engine" + suffix + "/real_time");
-      const auto engine_cpu = nanoseconds_per_state.find("BM_Engine" + suffix);
+      const auto engine = nanoseconds_per_state.find("BM_Engine" + suffix);
       const auto reference = nanoseconds_per_state.find("BM_Reference" + suffix);
-      const auto& engine_entry = engine != nanoseconds_per_state.end() ? engine : engine_cpu;
-      if (engine_entry == nanoseconds_per_state.end() || reference == nanoseconds_per_state.end()) continue;
-      std::printf("%6ld %16.1f %16.1f %8.3f\n", n, engine_entry->second, reference->second,
-                  engine_entry->second / reference->second);
+      if (engine == nanoseconds_per_state.end() || reference == nanoseconds_per_state.end()) continue;
+      std::printf("%6ld %16.1f %16.1f %8.3f\n", n, engine->second, reference->second,
+                  engine->second / reference->second);
     }
   }
 
  private:
   std::map<std::string, double> nanoseconds_per_state;
+  std::set<std::string> medians;
 };
 
 }  // namespace

@@ -43,13 +43,14 @@ void enter_loop(RunContext& run) {
 // A NaN temperature passes.
 bool lower_temperatures(RunContext& run) {
   RunMemory& mem = run.mem;
-  const double dimension = run.xnumber_parameters;
+  // One division for the whole iteration; every temperature uses the same exponent.
+  const double inverse_dimension = 1.0 / run.xnumber_parameters;
   const long n = run.n();
   for (long index_v = 0; index_v < n; ++index_v) {
     if (parameter_is_fixed(run.in.parameter_minimum, run.in.parameter_maximum, index_v)) continue;
     mem.current_user_parameter_temp[index_v] =
         scheduled_temperature(mem.initial_user_parameter_temp[index_v], mem.temperature_scale_parameters[index_v],
-                              static_cast<double>(mem.index_parameter_generations[index_v]), dimension);
+                              static_cast<double>(mem.index_parameter_generations[index_v]), inverse_dimension);
     if (mem.current_user_parameter_temp[index_v] < 1.0e-18) {
       run.set_exit_status(P_TEMP_TOO_SMALL);
       *mem.index_exit_v = index_v;
@@ -59,7 +60,7 @@ bool lower_temperatures(RunContext& run) {
 
   *mem.current_cost_temperature =
       scheduled_temperature(*mem.initial_cost_temperature, *mem.temperature_scale_cost,
-                            static_cast<double>(*mem.index_cost_acceptances), dimension);
+                            static_cast<double>(*mem.index_cost_acceptances), inverse_dimension);
   run.in.OPTIONS->Cost_Temp_Init = *mem.current_cost_temperature;
   run.in.OPTIONS->Cost_Temp_Curr = *mem.current_cost_temperature;
   if (*mem.current_cost_temperature < 1.0e-18) {

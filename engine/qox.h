@@ -137,6 +137,16 @@ void print_state(const double* parameter_minimum, const double* parameter_maximu
                  const long* index_cost_acceptances, const long* number_generated,
                  const long* number_invalid_generated_states, const STATE* last_saved_state,
                  const STATE* best_generated_state, FILE* ptr_qox_out, const USER_DEFINES* OPTIONS);
+// print_state followed by one more line end ("\n"), flushed once after both:
+// the report of a reannealing point and of the end of set-up.
+void print_state_with_line_end(const double* parameter_minimum, const double* parameter_maximum,
+                               const double* tangents, const double* curvature,
+                               const double* current_cost_temperature, const double* current_user_parameter_temp,
+                               const double* accepted_to_generated_ratio, const long* number_parameters,
+                               int* curvature_flag, const long* number_accepted, const long* index_cost_acceptances,
+                               const long* number_generated, const long* number_invalid_generated_states,
+                               const STATE* last_saved_state, const STATE* best_generated_state, FILE* ptr_qox_out,
+                               const USER_DEFINES* OPTIONS);
 void print_string(FILE* ptr_qox_out, const char* string);
 void print_string_index(FILE* ptr_qox_out, const char* string, long index);
 void print_qox_options(FILE* ptr_qox_out, const USER_DEFINES* OPTIONS);

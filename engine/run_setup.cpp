@@ -150,13 +150,12 @@ void write_scales(const RunContext& run) {
 void write_state_report(const RunContext& run) {
   const RunArguments& in = run.in;
   RunMemory& mem = run.mem;
-  print_state(in.parameter_minimum, in.parameter_maximum, in.tangents, in.curvature, mem.current_cost_temperature,
-              mem.current_user_parameter_temp, mem.accepted_to_generated_ratio, in.number_parameters,
-              mem.curvature_flag, mem.number_accepted, mem.index_cost_acceptances, mem.number_generated,
-              mem.number_invalid_generated_states, mem.last_saved_state, mem.best_generated_state, run.ptr_qox_out,
-              in.OPTIONS);
-  std::fprintf(run.ptr_qox_out, "\n");
-  std::fflush(run.ptr_qox_out);
+  print_state_with_line_end(in.parameter_minimum, in.parameter_maximum, in.tangents, in.curvature,
+                            mem.current_cost_temperature, mem.current_user_parameter_temp,
+                            mem.accepted_to_generated_ratio, in.number_parameters, mem.curvature_flag,
+                            mem.number_accepted, mem.index_cost_acceptances, mem.number_generated,
+                            mem.number_invalid_generated_states, mem.last_saved_state, mem.best_generated_state,
+                            run.ptr_qox_out, in.OPTIONS);
 }
 
 SetupOutcome set_up_run(RunContext& run) {

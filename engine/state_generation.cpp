@@ -34,16 +34,22 @@ double round_integer_draw(double x, double min_parameter_v, double max_parameter
   return x;
 }
 
-}  // namespace
-
-double generate_qox_state(qox_random_generator user_random_generator, long* seed, const double* temp) {
+// One draw of the generating distribution at temperature T, given the base
+// 1 + 1/T that depends on T alone: the redraws of one parameter share it.
+inline double draw_with_base(qox_random_generator user_random_generator, long* seed, double temperature,
+                             double base) {
   const double x = user_random_generator(seed);
   const double y = x < 0.5 ? -1.0 : 1.0;
-  const double signed_temperature = y * *temp;
-  const double base = 1.0 + 1.0 / *temp;
+  const double signed_temperature = y * temperature;
   const double exponent = std::fabs(x + x - 1.0);
   const double z = (std::pow(base, exponent) - 1.0) * signed_temperature;
   return z;
+}
+
+}  // namespace
+
+double generate_qox_state(qox_random_generator user_random_generator, long* seed, const double* temp) {
+  return draw_with_base(user_random_generator, seed, *temp, 1.0 + 1.0 / *temp);
 }
 
 int generate_new_state(qox_random_generator user_random_generator, long* seed, const double* parameter_minimum,
@@ -77,12 +83,13 @@ int generate_new_state(qox_random_generator user_random_generator, long* seed, c
     // such value (a range narrower than 2 * EPS_DOUBLE, a generator giving
     // NaN, a huge temperature next to a bound), so the draws are capped and
     // the caller ends the run; the slot keeps what it held.
+    const double base_v = 1.0 + 1.0 / temperature_v;
     double x = 0.0;
     long draws = 0;
     for (;;) {
       if (draws == MAXIMUM_DRAWS_PER_PARAMETER) return FALSE;
       ++draws;
-      x = generate_qox_state(user_random_generator, seed, &temperature_v) * parameter_range_v + parameter_v;
+      x = draw_with_base(user_random_generator, seed, temperature_v, base_v) * parameter_range_v + parameter_v;
       if (x <= max_parameter_v - EPS_DOUBLE && x >= min_parameter_v + EPS_DOUBLE) break;
     }
 

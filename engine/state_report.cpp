@@ -36,20 +36,14 @@ void print_curvature_block(const double* parameter_minimum, const double* parame
   }
 }
 
-}  // namespace
-
-void print_state(const double* parameter_minimum, const double* parameter_maximum, const double* tangents,
-                 const double* curvature, const double* current_cost_temperature,
-                 const double* current_user_parameter_temp, const double* accepted_to_generated_ratio,
-                 const long* number_parameters, int* curvature_flag, const long* number_accepted,
-                 const long* index_cost_acceptances, const long* number_generated,
-                 const long* number_invalid_generated_states, const STATE* last_saved_state,
-                 const STATE* best_generated_state, FILE* ptr_qox_out, const USER_DEFINES* OPTIONS) {
-  adjust_curvature_flag(curvature_flag, OPTIONS);
-  // With no trace there is nowhere to write; the flag is still settled so
-  // that callers see the same flag either way.
-  if (ptr_qox_out == nullptr) return;
-
+// The report up to its final line end, without the flush.
+void write_state_text(const double* parameter_minimum, const double* parameter_maximum, const double* tangents,
+                      const double* curvature, const double* current_cost_temperature,
+                      const double* current_user_parameter_temp, const double* accepted_to_generated_ratio,
+                      const long* number_parameters, const int* curvature_flag, const long* number_accepted,
+                      const long* index_cost_acceptances, const long* number_generated,
+                      const long* number_invalid_generated_states, const STATE* last_saved_state,
+                      const STATE* best_generated_state, FILE* ptr_qox_out) {
   const long n = *number_parameters;
   std::fprintf(ptr_qox_out, "\n");
   std::fprintf(ptr_qox_out, "*index_cost_acceptances = %ld, *current_cost_temperature = %*.*g\n",
@@ -75,6 +69,45 @@ void print_state(const double* parameter_minimum, const double* parameter_maximu
     print_curvature_block(parameter_minimum, parameter_maximum, curvature, n, ptr_qox_out);
   }
 
+  std::fprintf(ptr_qox_out, "\n");
+}
+
+}  // namespace
+
+void print_state(const double* parameter_minimum, const double* parameter_maximum, const double* tangents,
+                 const double* curvature, const double* current_cost_temperature,
+                 const double* current_user_parameter_temp, const double* accepted_to_generated_ratio,
+                 const long* number_parameters, int* curvature_flag, const long* number_accepted,
+                 const long* index_cost_acceptances, const long* number_generated,
+                 const long* number_invalid_generated_states, const STATE* last_saved_state,
+                 const STATE* best_generated_state, FILE* ptr_qox_out, const USER_DEFINES* OPTIONS) {
+  adjust_curvature_flag(curvature_flag, OPTIONS);
+  // With no trace there is nowhere to write; the flag is still settled so
+  // that callers see the same flag either way.
+  if (ptr_qox_out == nullptr) return;
+  write_state_text(parameter_minimum, parameter_maximum, tangents, curvature, current_cost_temperature,
+                   current_user_parameter_temp, accepted_to_generated_ratio, number_parameters, curvature_flag,
+                   number_accepted, index_cost_acceptances, number_generated, number_invalid_generated_states,
+                   last_saved_state, best_generated_state, ptr_qox_out);
+  std::fflush(ptr_qox_out);
+}
+
+void print_state_with_line_end(const double* parameter_minimum, const double* parameter_maximum,
+                               const double* tangents, const double* curvature,
+                               const double* current_cost_temperature, const double* current_user_parameter_temp,
+                               const double* accepted_to_generated_ratio, const long* number_parameters,
+                               int* curvature_flag, const long* number_accepted, const long* index_cost_acceptances,
+                               const long* number_generated, const long* number_invalid_generated_states,
+                               const STATE* last_saved_state, const STATE* best_generated_state, FILE* ptr_qox_out,
+                               const USER_DEFINES* OPTIONS) {
+  adjust_curvature_flag(curvature_flag, OPTIONS);
+  if (ptr_qox_out == nullptr) return;
+  write_state_text(parameter_minimum, parameter_maximum, tangents, curvature, current_cost_temperature,
+                   current_user_parameter_temp, accepted_to_generated_ratio, number_parameters, curvature_flag,
+                   number_accepted, index_cost_acceptances, number_generated, number_invalid_generated_states,
+                   last_saved_state, best_generated_state, ptr_qox_out);
+  // The same text as print_state and a line end: nothing runs between the
+  // two, so one flush after both leaves the destination as two would.
   std::fprintf(ptr_qox_out, "\n");
   std::fflush(ptr_qox_out);
 }

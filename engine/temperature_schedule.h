@@ -12,9 +12,11 @@
 // change made during the run takes effect at the next one.
 void set_temperature_scales(RunContext& run);
 
-// T0 * exp(-c * k^(1/D)).
-inline double scheduled_temperature(double initial_temperature, double scale, double index, double dimension) {
-  return initial_temperature * std::exp(-scale * std::pow(index, 1.0 / dimension));
+// T0 * exp(-c * k^(1/D)), with the exponent 1/D given: the caller divides
+// once for all the temperatures of an iteration.
+inline double scheduled_temperature(double initial_temperature, double scale, double index,
+                                    double inverse_dimension) {
+  return initial_temperature * std::exp(-scale * std::pow(index, inverse_dimension));
 }
 
 #endif

@@ -156,6 +156,29 @@ TEST_F(StateReportTest, NoCurvatureMatrixNoBlockWhateverTheRecordAsks) {
   EXPECT_EQ(curvature_flag, TRUE);
 }
 
+TEST_F(StateReportTest, ReportWithLineEndIsTheReportAndOneMoreLineEndFlushed) {
+  use_parameters(3);
+  parameter_minimum[1] = parameter_maximum[1];
+  const std::string plain = report();
+  const int flag_after_plain = curvature_flag;
+  curvature_flag = TRUE;
+  const std::string path = ::testing::TempDir() + "state_report_line_end.txt";
+  FILE* stream = std::fopen(path.c_str(), "w");
+  ASSERT_NE(stream, nullptr);
+  print_state_with_line_end(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), curvature.data(),
+                            &current_cost_temperature, temperatures.data(), &accepted_to_generated_ratio,
+                            &number_parameters, &curvature_flag, &number_accepted, &index_cost_acceptances,
+                            &number_generated, &number_invalid_generated_states, &last_state, &best_state, stream,
+                            &options);
+  std::ifstream written(path);
+  std::stringstream text;
+  text << written.rdbuf();
+  std::fclose(stream);
+  std::remove(path.c_str());
+  EXPECT_EQ(text.str(), plain + "\n");
+  EXPECT_EQ(curvature_flag, flag_after_plain);
+}
+
 // How Curvature_0 and the caller's flag decide the curvature block, and what
 // the caller's flag holds afterwards.
 struct CurvatureFlagCase {
