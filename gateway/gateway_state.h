@@ -21,9 +21,15 @@ extern int use_rejected_cost;           // read by the bridges at every evaluati
 
 constexpr int QOX_OUT_FILE_SIZE = 80;  // the record's trace file name buffer
 
+struct ControlledRun;  // the limits and bookkeeping of a controlled run
+
 // What one "minimize" hands its bridge.
 struct RunState {
   char cost_func_name[NAME_BUFFER_SIZE] = {};
+  // A function handle given instead of a name: called through feval, with
+  // the handle in the argument slot just before matlab_cost_func_prhs[0].
+  const mxArray* cost_func_handle = nullptr;
+  ControlledRun* control = nullptr;  // set only by a controlled run
   int matlab_cost_func_nrhs = 1;
   mxArray** matlab_cost_func_prhs = nullptr;
   double* critical_cost_value = nullptr;

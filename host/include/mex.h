@@ -22,6 +22,10 @@ bool mxIsDouble(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsChar(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
+bool mxIsNumeric(const mxArray* array);
+bool mxIsLogical(const mxArray* array);
+bool mxIsClass(const mxArray* array, const char* class_name);
+std::size_t mxGetNumberOfElements(const mxArray* array);
 double mxGetScalar(const mxArray* array);
 int mxGetString(const mxArray* array, char* buffer, mwSize buffer_length);
 double* mxGetPr(const mxArray* array);
@@ -35,6 +39,7 @@ void mexMakeMemoryPersistent(void* block);
 int mexAtExit(void (*exit_function)(void));
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* function_name);
 [[noreturn]] void mexErrMsgTxt(const char* message);
+[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
 int mexPrintf(const char* format, ...);
 
 }  // extern "C"
