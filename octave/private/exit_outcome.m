@@ -4,9 +4,14 @@ function [exitflag, message] = exit_outcome (run)
   % way a run can end.
   if (isnan (run.fval))
     exitflag = -2;
-    message = sprintf (['No feasible point was found: fun marked every one of the %d points it was given ', ...
-                        'invalid (or returned NaN, Inf or a cost of magnitude 1e18 or more). x and fval are NaN.'], ...
-                       run.funcCount);
+    if (strcmp (run.stopReason, 'engine'))
+      message = sprintf (['No feasible point was found: fun marked all %d points it was given invalid ', ...
+                          '(or returned NaN, Inf or a cost of magnitude 1e18 or more). x and fval are NaN.'], ...
+                         run.funcCount);
+    else
+      message = sprintf (['No feasible point was found before the run stopped (%s) after %d evaluations. ', ...
+                          'x and fval are NaN.'], run.stopReason, run.funcCount);
+    end
     return;
   end
   switch (run.stopReason)

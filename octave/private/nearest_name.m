@@ -1,10 +1,19 @@
 function hint = nearest_name (name, names)
   % NEAREST_NAME  ' Did you mean ''X''?' for the name in the cell NAMES
-  % closest to NAME (case-insensitive edit distance), or '' when none is
-  % close enough to be a likely misspelling.
-  hint = '';
-  best = Inf;
+  % nearest to NAME: a known older spelling first (MaxFunEvals and the
+  % like), otherwise the name at the smallest case-insensitive edit
+  % distance.
+  aliases = {'maxfunevals', 'MaxFunctionEvaluations'; 'maxfunctionevals', 'MaxFunctionEvaluations';
+             'timelimit', 'MaxTime'; 'outputfcns', 'OutputFcn'; 'plotfcns', 'PlotFcn';
+             'intcon', 'IntegerVariables'; 'fitnesslimit', 'ObjectiveLimit'};
   a = lower (name);
+  k = find (strcmp (a, aliases(:, 1)), 1);
+  if (! isempty (k) && any (strcmp (aliases{k, 2}, names)))
+    hint = sprintf (' Did you mean ''%s''?', aliases{k, 2});
+    return;
+  end
+  best = Inf;
+  candidate = '';
   for k = 1:numel (names)
     d = edit_distance (a, lower (names{k}));
     if (d < best)
@@ -12,9 +21,7 @@ function hint = nearest_name (name, names)
       candidate = names{k};
     end
   end
-  if (best <= max (3, floor (numel (a) / 3)))
-    hint = sprintf (' Did you mean ''%s''?', candidate);
-  end
+  hint = sprintf (' Did you mean ''%s''?', candidate);
 end
 
 function d = edit_distance (a, b)
