@@ -5,7 +5,6 @@ function cost = nesting_front_cost(x)
   global NESTED_FRONT
   if ! NESTED_FRONT.done
     NESTED_FRONT.done = true;
-    NESTED_FRONT.listing_inside = option_listing();
     [NESTED_FRONT.x, NESTED_FRONT.fval, NESTED_FRONT.exitflag] = vorlin_minimize(@(y) sum((y - 0.5) .^ 2), ...
         [0 0], [-1 -1], [1 1], struct('Display', 'off', 'MaxFunctionEvaluations', 400));
   end
