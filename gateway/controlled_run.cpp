@@ -111,7 +111,10 @@ double controlled_cost_function(double* x, double*, double*, double*, double*, l
   ControlledRun& control = *run.control;
   // The limits are enforced before the evaluation, so none is ever exceeded.
   if (static_cast<double>(control.evaluations) >= control.max_evaluations) throw StopRun(StopReason::evaluation_cap);
-  if (std::chrono::duration<double>(ControlledRun::Clock::now() - control.start).count() >= control.max_time) {
+  // The clock is read only under a time limit: reading it can cost as much
+  // as a cheap evaluation.
+  if (control.max_time < INFINITY &&
+      std::chrono::duration<double>(ControlledRun::Clock::now() - control.start).count() >= control.max_time) {
     throw StopRun(StopReason::time_limit);
   }
 

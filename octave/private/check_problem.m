@@ -18,16 +18,8 @@ function problem = check_problem (x0, lb, ub, integer_variables, caller)
     error ('vorlin:badX0', '%s: x0(%d) is %g; x0 must be finite.', caller, first (! isfinite (x0)), ...
            x0(first (! isfinite (x0))));
   end
-  for side = {'lb', 'ub'}
-    b = eval (side{1});
-    if (any (isnan (b)))
-      error ('vorlin:nanBound', '%s: %s(%d) is NaN; bounds must be numbers.', caller, side{1}, first (isnan (b)));
-    end
-    if (any (isinf (b)))
-      error ('vorlin:infiniteBound', '%s: %s(%d) is %g; bounds must be finite.', caller, side{1}, ...
-             first (isinf (b)), b(first (isinf (b))));
-    end
-  end
+  bound_values ('lb', lb, caller);
+  bound_values ('ub', ub, caller);
   if (any (lb > ub))
     k = first (lb > ub);
     error ('vorlin:lbAboveUb', '%s: lb(%d) = %g is above ub(%d) = %g.', caller, k, lb(k), k, ub(k));
@@ -45,27 +37,35 @@ function problem = check_problem (x0, lb, ub, integer_variables, caller)
              caller, max (integer_variables), n);
     end
     iv = integer_variables(:);
-    for side = {'lb', 'ub', 'x0'}
-      b = eval (side{1});
-      bad = iv(b(iv) != fix (b(iv)));
-      if (! isempty (bad))
-        if (strcmp (side{1}, 'x0'))
-          id = 'vorlin:nonIntegerX0';
-        else
-          id = 'vorlin:nonIntegerBound';
-        end
-        error (id, '%s: variable %d is an integer variable, but %s(%d) = %g is not a whole number.', ...
-               caller, bad(1), side{1}, bad(1), b(bad(1)));
-      end
-    end
+    whole_values ('lb', lb, iv, 'vorlin:nonIntegerBound', caller);
+    whole_values ('ub', ub, iv, 'vorlin:nonIntegerBound', caller);
+    whole_values ('x0', x0, iv, 'vorlin:nonIntegerX0', caller);
     types(iv) = 1;
   end
   problem = struct ('x0', x0, 'lb', lb, 'ub', ub, 'types', types, 'n', n, 'shape', shape, ...
                     'as_row', shape(1) == 1 && n > 1);
 end
 
+function bound_values (name, b, caller)
+  if (any (isnan (b)))
+    error ('vorlin:nanBound', '%s: %s(%d) is NaN; bounds must be numbers.', caller, name, first (isnan (b)));
+  end
+  if (any (isinf (b)))
+    k = first (isinf (b));
+    error ('vorlin:infiniteBound', '%s: %s(%d) is %g; bounds must be finite.', caller, name, k, b(k));
+  end
+end
+
+function whole_values (name, v, iv, id, caller)
+  bad = iv(v(iv) != fix (v(iv)));
+  if (! isempty (bad))
+    error (id, '%s: variable %d is an integer variable, but %s(%d) = %g is not a whole number.', ...
+           caller, bad(1), name, bad(1), v(bad(1)));
+  end
+end
+
 function vector_argument (name, v, caller)
-  if (! (isnumeric (v) && isreal (v)) || issparse (v) || isempty (v) || ! isvector (v))
+  if (! isnumeric (v) || ! isreal (v) || issparse (v) || isempty (v) || ! isvector (v))
     if (isnumeric (v) && ! isreal (v))
       what = 'complex';
     elseif (isempty (v))

@@ -3,6 +3,11 @@ function table = engine_option_table ()
   % vorlin_minimize may set: {name, kind, default}. kind is 'integer' or
   % 'real'. Every run starts from these defaults, whatever vorlin('set')
   % holds, so that its result depends on its inputs only.
+  persistent cached
+  if (! isempty (cached))
+    table = cached;
+    return;
+  end
   table = {
     'use_rejected_cost',             'integer', 0
     'limit_acceptances',             'integer', 1000
@@ -25,4 +30,5 @@ function table = engine_option_table ()
     'reanneal_parameters',           'integer', 1
     'delta_x',                       'real',    1e-3
   };
+  cached = table;
 end

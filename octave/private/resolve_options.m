@@ -2,8 +2,12 @@ function opts = resolve_options (options, n, caller)
   % RESOLVE_OPTIONS  The options of one run: OPTIONS (a struct from
   % vorlin_options or a plain struct with the same field names in any
   % capitals, or []) checked and completed with the defaults for N variables.
-  table = user_option_table ();
-  opts = cell2struct (table(:, 2), table(:, 1), 1);
+  persistent defaults
+  if (isempty (defaults))
+    table = user_option_table ();
+    defaults = cell2struct (table(:, 2), table(:, 1), 1);
+  end
+  opts = defaults;
   opts.MaxFunctionEvaluations = 3000 * max (n, 1);
   if (isempty (options) && ! isstruct (options))
     return;

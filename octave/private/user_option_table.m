@@ -2,6 +2,11 @@ function table = user_option_table ()
   % USER_OPTION_TABLE  The options of vorlin_minimize: one row per option,
   % {name, default value, default as shown, meaning}. A default of [] that
   % depends on the problem is worked out by resolve_options.
+  persistent cached
+  if (! isempty (cached))
+    table = cached;
+    return;
+  end
   table = {
     'Display',                'final', '''final''', ...
         '''off'', ''final'' (one line at the end) or ''iter'' (a progress line every DisplayInterval evaluations)'
@@ -28,4 +33,5 @@ function table = user_option_table ()
     'TraceFile',              '',      '''''', ...
         'file for the engine''s trace (at most 79 characters); '''' writes no trace'
   };
+  cached = table;
 end
