@@ -159,3 +159,30 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
             run.funcCount, exitflag);
   end
 end
+
+%!test
+%! % A bowl: the lowest point, exit flag 1, the Hessian at it.
+%! [x, fval, exitflag, output] = vorlin_minimize (@(x) sum ((x - 0.25) .^ 2), [0.9 -0.6], [-1 -1], [1 1], ...
+%!                                                struct ('Display', 'off'));
+%! assert (exitflag, 1);
+%! assert (x, [0.25 0.25], 1e-3);
+%! assert (fval < 1e-6);
+%! assert (diag (output.hessian), [2; 2], 0.02);
+%! assert (output.history(end, 2), fval);
+%!test
+%! % The cap holds, and no feasible point gives NaN and -2.
+%! [~, ~, exitflag, output] = vorlin_minimize (@(x) sum (x .^ 2), [0.5; 0.5], [-1; -1], [1; 1], ...
+%!                                            struct ('MaxFunctionEvaluations', 50, 'Display', 'off'));
+%! assert ([exitflag, output.funcCount], [0, 50]);
+%! [x, fval, exitflag] = vorlin_minimize (@(x) NaN, [0.5 0.5], [-1 -1], [1 1], ...
+%!                                        struct ('MaxFunctionEvaluations', 200, 'Display', 'off'));
+%! assert ({x, fval, exitflag}, {[NaN NaN], NaN, -2});
+%!test
+%! % The same seed repeats the run bit for bit.
+%! o = struct ('Seed', 7, 'Display', 'off', 'Hessian', 'off');
+%! [x1, f1] = vorlin_minimize (@(x) sum (cos (5 * x)), [0 0], [-2 -2], [2 2], o);
+%! [x2, f2] = vorlin_minimize (@(x) sum (cos (5 * x)), [0 0], [-2 -2], [2 2], o);
+%! assert (isequal ([x1 f1], [x2 f2]));
+%!error <x0\(2\) = 2 lies outside> vorlin_minimize (@(x) sum (x), [0 2], [-1 -1], [1 1])
+%!error <lb\(1\) is -Inf> vorlin_minimize (@(x) sum (x), [0 0], [-Inf -1], [1 1])
+%!error <Did you mean 'MaxTime'> vorlin_minimize (@(x) sum (x), [0 0], [-1 -1], [1 1], struct ('MaxTim', 1))

@@ -88,3 +88,18 @@ function options = vorlin_options (varargin)
     options.(name) = check_option_value (name, args{k + 1}, caller);
   end
 end
+
+%!test
+%! o = vorlin_options ('display', 'ITER', 'maxfunctionevaluations', 500);
+%! assert (o.Display, 'iter');
+%! assert (o.MaxFunctionEvaluations, 500);
+%! assert (isempty (o.Seed));
+%! o = vorlin_options (o, 'Seed', 3);
+%! assert ([o.Seed, o.MaxFunctionEvaluations], [3, 500]);
+%!test
+%! text = evalc ('vorlin_options ()');
+%! assert (! isempty (strfind (text, 'MaxFunctionEvaluations')));
+%! assert (! isempty (strfind (text, '3000*numberOfVariables')));
+%!error <Did you mean 'Display'> vorlin_options ('Dispaly', 'off')
+%!error <must be one of 'auto', 'on', 'off'> vorlin_options ('Hessian', 1)
+%!error <at most 79 are allowed> vorlin_options ('TraceFile', repmat ('a', 1, 80))
