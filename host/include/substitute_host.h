@@ -64,6 +64,9 @@ std::string printed_text();
 // Identifier of the last error raised with mexErrMsgIdAndTxt.
 std::string last_error_identifier();
 void clear_printed_text();
+// Warnings given by mexWarnMsgIdAndTxt, each as "identifier: text".
+std::vector<std::string> warnings_issued();
+void clear_warnings();
 
 // Makes the k-th mxCalloc from now (1 = the next) return null; 0 cancels.
 void fail_calloc_at(long k);

@@ -46,8 +46,11 @@ for operand = {42, {"bowl_cost"}, struct("f", 1), true, int8(3)}
   expect_vorlin_error(@() vorlin("minimize", operand{1}, x0, lower, upper, types), ...
                       "Error: The first operand must be the name of the cost function");
 end
-% A handle whose function leaves an output undefined is reported, not read.
+% A handle whose function leaves an output undefined is reported by its
+% text, not read; so is an anonymous one.
 global SHORT_VARARGOUT_COUNT
 SHORT_VARARGOUT_COUNT = 1;
 expect_vorlin_error(@() vorlin("minimize", @short_varargout_cost, x0, lower, upper, types), ...
-                    "Error: The cost function handle left output 2 undefined.");
+                    "Error: The cost function 'short_varargout_cost' left output 2 undefined.");
+expect_vorlin_error(@() vorlin("minimize", @(x) short_varargout_cost(x), x0, lower, upper, types), ...
+                    "Error: The cost function '@(x) short_varargout_cost (x)' left output 2 undefined.");
