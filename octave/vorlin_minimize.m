@@ -20,7 +20,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %            otherwise (one output, varargout, an anonymous function or a
 %            built-in) it is asked for the cost only. Extra data reaches fun
 %            through a closure: @(x) mycost (x, data).
-%   x0       the starting point, a real row or column vector.
+%   x0       the starting point, a real row or column vector. When every
+%            variable is fixed, fun is evaluated once, at x0.
 %   lb, ub   finite lower and upper bounds, vectors of the length of x0
 %            (rows or columns). lb(i) == ub(i) fixes variable i.
 %   options  a struct from vorlin_options, or a plain struct with the same
@@ -54,7 +55,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %               message       how the run ended, in words
 %               seed          the seed used (pass it as Seed to repeat)
 %               elapsed       seconds the call took
-%               engineStatus  the engine's own exit status (see help vorlin)
+%               engineStatus  the engine's own exit status (see help vorlin);
+%                             NaN when every variable is fixed
 %               traceFile     the trace file, or '' when none was written
 %               tangents      gradient at x by finite differences (NaN for
 %                             integer and fixed variables; [] when not taken)
@@ -119,8 +121,19 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
                         'iteration', 0, 'accepted', 0, 'elapsed', toc (clock));
   call_user_functions (functions, x0, init_values, 'init');
 
-  run = controlled_engine_run (fun, outputs, problem, opts, budget, progress);
-  [exitflag, message] = exit_outcome (run);
+  if (all (problem.ub - problem.lb < 1e-18))
+    % Every variable is fixed: x0 is the only point there is.
+    run = fixed_point_run (fun, outputs, problem, opts);
+    exitflag = 1;
+    message = 'Every variable is fixed (lb == ub): x is that point.';
+    if (isnan (run.fval))
+      exitflag = -2;
+      message = 'Every variable is fixed (lb == ub), and that point is not feasible. x and fval are NaN.';
+    end
+  else
+    run = controlled_engine_run (fun, outputs, problem, opts, budget, progress);
+    [exitflag, message] = exit_outcome (run);
+  end
 
   % Tangents and Hessian at the best point, within what is left of the cap.
   tangents = [];

@@ -2,6 +2,10 @@ function [exitflag, message] = exit_outcome (run)
   % EXIT_OUTCOME  The exit flag and message of a run (see help
   % vorlin_minimize for the table). No feasible point outranks every other
   % way a run can end.
+  if (run.engineStatus == 7)
+    error ('vorlin:engineInput', ['vorlin_minimize: the engine refused its options or bounds ', ...
+                                  '(engine status 7); run with the option TraceFile to see why.']);
+  end
   if (isnan (run.fval))
     exitflag = -2;
     if (strcmp (run.stopReason, 'engine'))
@@ -52,9 +56,6 @@ function [exitflag, message] = exit_outcome (run)
     case 5
       exitflag = -1;
       message = 'Stopped by a request from fun (vorlin(''immediate exit'')).';
-    case 7
-      error ('vorlin:engineInput', ['vorlin_minimize: the engine refused its options or bounds ', ...
-                                    '(engine status 7); run with the option TraceFile to see why.']);
     otherwise
       exitflag = -4;
       message = sprintf ('The search could not go on: the engine judged a cost or point invalid (engine status %d).', ...

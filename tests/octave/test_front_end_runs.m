@@ -89,6 +89,17 @@ for k = 1:rows(endings)
     expect_true(all(diff(output.history(:, 2)) < 0), "the history falls, ending %d", k);
   end
 end
+% Every variable fixed: x0 is the only point, evaluated once, and the
+% engine is not started.
+fixed = {
+  % fun                     exitflag   x             fval
+  @(x) sum(x .^ 2),         1,         [0.5 -0.25],  0.3125
+  @always_invalid_cost,     -2,        [NaN NaN],    NaN
+};
+for k = 1:rows(fixed)
+  [x, fval, exitflag, output] = vorlin_minimize(fixed{k, 1}, [0.5 -0.25], [0.5 -0.25], [0.5 -0.25], quiet);
+  expect_equal({exitflag, x, fval, output.funcCount}, {fixed{k, 2:4}, 1}, sprintf("every variable fixed, case %d", k));
+end
 [~, fval] = vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub, struct("ObjectiveLimit", 0.05, "Display", "off"));
 expect_true(fval <= 0.05, "ObjectiveLimit: fval %g at or below the limit", fval);
 
