@@ -334,19 +334,57 @@ void run_controlled(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
 
 }  // namespace
 
-// The user's errors carry an identifier; they are reported once the run's
-// resources are released and the options are back.
-void controlled_minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+namespace {
+
+// Evaluates fun at each column of points, judged as the bridge judges an
+// evaluation: the cost of a valid point, NaN for an invalid one.
+void evaluate_columns(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 4 || !mxIsClass(prhs[1], "function_handle") || !mxIsDouble(prhs[2]) || mxIsComplex(prhs[2]) ||
+      mxIsSparse(prhs[2]) || !mxIsDouble(prhs[3]) || mxGetNumberOfElements(prhs[3]) != 2) {
+    raise_gateway_error("Error: 'controlled evaluate' expects fun, points and [outputs, as_row].");
+  }
+  const double* const c = mxGetPr(prhs[3]);
+  const int fun_outputs = c[0] == 2.0 ? 2 : 1;
+  const std::size_t n = mxGetM(prhs[2]);
+  const std::size_t count = mxGetN(prhs[2]);
+  HostArray costs = new_double_array(1, count);
+  HostArray point = c[1] != 0.0 ? new_double_array(1, n) : new_double_array(n, 1);
+  mxArray* inputs[2] = {const_cast<mxArray*>(prhs[1]), point.get()};
+  for (std::size_t k = 0; k < count; ++k) {
+    if (n > 0) std::copy_n(mxGetPr(prhs[2]) + k * n, n, mxGetPr(point.get()));
+    CallOutputs<2> outputs;
+    mexCallMATLAB(fun_outputs, outputs.slots, 2, inputs, "feval");
+    const double cost = cost_of(outputs.slots[0]);
+    const bool valid = (fun_outputs < 2 || validity_of(outputs.slots[1])) && std::fabs(cost) < LARGEST_VALID_COST;
+    mxGetPr(costs.get())[k] = valid ? cost : NAN;
+  }
+  plhs[0] = costs.release();
+}
+
+// The user's errors carry an identifier; they are reported once the call's
+// resources are released (and, for a run, the options are back).
+template <typename Command>
+void with_identified_errors(Command command, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   char identifier[64] = {};
   char message[512] = {};
   try {
-    run_controlled(nlhs, plhs, nrhs, prhs);
+    command(nlhs, plhs, nrhs, prhs);
     return;
   } catch (const IdentifiedError& error) {
     std::snprintf(identifier, sizeof identifier, "%s", error.identifier());
     std::snprintf(message, sizeof message, "%s", error.what());
   }
   mexErrMsgIdAndTxt(identifier, "%s", message);
+}
+
+}  // namespace
+
+void controlled_evaluate_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  with_identified_errors(evaluate_columns, nlhs, plhs, nrhs, prhs);
+}
+
+void controlled_minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  with_identified_errors(run_controlled, nlhs, plhs, nrhs, prhs);
 }
 
 }  // namespace gateway

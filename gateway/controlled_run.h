@@ -96,6 +96,13 @@ double controlled_cost_function(double* x, double* parameter_lower_bound, double
 // vorlin('controlled minimize', ...); stores max(nlhs, 1) of its 7 outputs.
 void controlled_minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
+// costs = vorlin('controlled evaluate', fun, points, [outputs, as_row]):
+// fun at each column of points (handed over as a row when as_row is 1),
+// judged as a controlled run judges an evaluation: the cost of a valid
+// point, NaN for an invalid one. vorlin_minimize takes its difference
+// steps through it, at the host's cost per call.
+void controlled_evaluate_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
 }  // namespace gateway
 
 #endif

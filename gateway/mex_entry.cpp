@@ -66,6 +66,8 @@ void dispatch_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
     USER_QOX_OPTIONS->Immediate_Exit = 1;
   } else if (std::strcmp(cmd, "controlled minimize") == 0) {
     controlled_minimize_command(nlhs, plhs, nrhs, prhs);  // the engine of vorlin_minimize
+  } else if (std::strcmp(cmd, "controlled evaluate") == 0) {
+    controlled_evaluate_command(nlhs, plhs, nrhs, prhs);  // the difference steps of vorlin_minimize
   } else {
     raise_gateway_error("Error: No such a command.");
   }

@@ -245,6 +245,10 @@
 %   keeps the best valid point, ends the run at its limits, takes the "set"
 %   options given as name/value pairs for this run only, and puts every
 %   option above back afterwards, however the run ends.
+%   vorlin('controlled evaluate', fun, points, [outputs, as_row]) evaluates
+%   fun at each column of points, judged the same way (the cost of a valid
+%   point, NaN for an invalid one); vorlin_minimize takes its difference
+%   steps through it.
 %
 % EXAMPLE
 %   types = [-1; -1; -1; 1];                 % three real, one integer

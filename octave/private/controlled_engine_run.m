@@ -19,14 +19,15 @@ function run = controlled_engine_run (fun, outputs, problem, opts, budget, progr
   control = [outputs, budget, opts.MaxTime, opts.ObjectiveLimit, every, at_best, ...
              engine_curvature_off, problem.as_row];
 
-  table = engine_option_table ();
-  engine = cell2struct (table(:, 3), table(:, 1), 1);
-  given = fieldnames (opts.Engine);
-  for k = 1:numel (given)
-    engine.(given{k}) = opts.Engine.(given{k});
+  % The engine's defaults first, then the given options: for a name given
+  % twice the later value holds.
+  persistent default_pairs
+  if (isempty (default_pairs))
+    table = engine_option_table ();
+    default_pairs = reshape (table(:, [1 3])', 1, []);
   end
-  pairs = [fieldnames(engine), struct2cell(engine)]';
-  pairs = [pairs(:)', {'rand_seed', opts.Seed}];
+  given = fieldnames (opts.Engine);
+  pairs = [default_pairs, reshape([given, struct2cell(opts.Engine)]', 1, []), {'rand_seed', opts.Seed}];
 
   trace = opts.TraceFile;
   if (isempty (trace))

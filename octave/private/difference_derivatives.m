@@ -10,6 +10,7 @@ function d = difference_derivatives (fun, outputs, x, fx, problem, with_hessian)
   % when none is lower).
   n = problem.n;
   active = find (problem.types < 0 & problem.ub > problem.lb);
+  m = numel (active);
   h = min (eps ^ (1 / 4) * max (abs (x(active)), 1), (problem.ub(active) - problem.lb(active)) / 4);
   % Offsets of the two difference points: central (-h, +h), forward
   % (+h, +2h) or backward (-h, -2h).
@@ -22,61 +23,60 @@ function d = difference_derivatives (fun, outputs, x, fx, problem, with_hessian)
   lo(backward) = -h(backward);
   hi(backward) = -2 * h(backward);
 
-  d = struct ('tangents', NaN (n, 1), 'hessian', [], 'count', 0, 'best_x', x, 'best_f', fx);
-  m = numel (active);
-  f_lo = zeros (m, 1);
-  f_hi = zeros (m, 1);
+  % All difference points, as columns: for each variable its lo and hi
+  % points, then for each pair its four corners (hi/hi, hi/lo, lo/hi, lo/lo).
+  pairs = 0;
+  if (with_hessian)
+    pairs = m * (m - 1) / 2;
+  end
+  points = repmat (x, 1, 2 * m + 4 * pairs);
   for k = 1:m
-    [f_lo(k), d] = judged (d, fun, outputs, problem, shifted (x, active(k), lo(k)));
-    [f_hi(k), d] = judged (d, fun, outputs, problem, shifted (x, active(k), hi(k)));
-    i = active(k);
-    if (forward(k) || backward(k))
-      s = sign (hi(k)) * h(k);  % the step in the direction of the points
-      d.tangents(i) = (-3 * fx + 4 * f_lo(k) - f_hi(k)) / (2 * s);
-    else
-      d.tangents(i) = (f_hi(k) - f_lo(k)) / (2 * h(k));
+    points(active(k), 2 * k - 1) += lo(k);
+    points(active(k), 2 * k) += hi(k);
+  end
+  column = 2 * m;
+  if (with_hessian)
+    for k = 1:m
+      for l = k + 1:m
+        i = active(k);
+        j = active(l);
+        points([i j], column + (1:4)) += [hi(k), hi(k), lo(k), lo(k); hi(l), lo(l), hi(l), lo(l)];
+        column += 4;
+      end
     end
   end
+  f = judged_costs (fun, outputs, points, problem);
+
+  d = struct ('tangents', NaN (n, 1), 'hessian', [], 'count', columns (points), 'best_x', x, 'best_f', fx);
+  [lowest, where] = min (f);
+  if (! isempty (lowest) && lowest < fx)
+    d.best_f = lowest;
+    d.best_x = points(:, where);
+  end
+  f_lo = f(1:2:2 * m)';
+  f_hi = f(2:2:2 * m)';
+  one_sided = forward | backward;
+  s = sign (hi) .* h;  % the step in the direction of the one-sided points
+  t = (f_hi - f_lo) ./ (2 * h);
+  t(one_sided) = (-3 * fx + 4 * f_lo(one_sided) - f_hi(one_sided)) ./ (2 * s(one_sided));
+  d.tangents(active) = t;
   if (! with_hessian)
     return;
   end
   H = NaN (n, n);
-  for k = 1:m
-    i = active(k);
-    if (forward(k) || backward(k))
-      H(i, i) = (fx - 2 * f_lo(k) + f_hi(k)) / (h(k) * h(k));
-    else
-      H(i, i) = (f_hi(k) - 2 * fx + f_lo(k)) / (h(k) * h(k));
-    end
-  end
+  diagonal = (f_hi - 2 * fx + f_lo) ./ (h .* h);
+  diagonal(one_sided) = (fx - 2 * f_lo(one_sided) + f_hi(one_sided)) ./ (h(one_sided) .* h(one_sided));
+  H(sub2ind ([n n], active, active)) = diagonal;
+  column = 2 * m;
   for k = 1:m
     for l = k + 1:m
       i = active(k);
       j = active(l);
-      [f_pp, d] = judged (d, fun, outputs, problem, shifted (shifted (x, i, hi(k)), j, hi(l)));
-      [f_pm, d] = judged (d, fun, outputs, problem, shifted (shifted (x, i, hi(k)), j, lo(l)));
-      [f_mp, d] = judged (d, fun, outputs, problem, shifted (shifted (x, i, lo(k)), j, hi(l)));
-      [f_mm, d] = judged (d, fun, outputs, problem, shifted (shifted (x, i, lo(k)), j, lo(l)));
-      H(i, j) = (f_pp - f_pm - f_mp + f_mm) / ((hi(k) - lo(k)) * (hi(l) - lo(l)));
+      corners = f(column + (1:4));
+      H(i, j) = (corners(1) - corners(2) - corners(3) + corners(4)) / ((hi(k) - lo(k)) * (hi(l) - lo(l)));
       H(j, i) = H(i, j);
+      column += 4;
     end
   end
   d.hessian = H;
-end
-
-function y = shifted (x, i, offset)
-  y = x;
-  y(i) = x(i) + offset;
-end
-
-% The cost at y; NaN when the point is invalid. Keeps the lowest valid one.
-function [f, d] = judged (d, fun, outputs, problem, y)
-  [f, valid] = evaluate_point (fun, outputs, y, problem);
-  d.count = d.count + 1;
-  if (! valid)
-    f = NaN;
-  elseif (f < d.best_f)
-    d.best_f = f;
-    d.best_x = y;
-  end
 end

@@ -216,6 +216,25 @@ TEST_F(ControlledRunTest, ACostThatIsNotARealScalarIsAnIdentifiedError) {
   EXPECT_EQ(substitute_host::last_error_identifier(), "vorlin:funOutput");
 }
 
+TEST_F(ControlledRunTest, EvaluatingColumnsJudgesEachPointAsARunDoes) {
+  std::vector<std::size_t> shapes;
+  substitute_host::register_function("judged", [&](int, const std::vector<mxArray*>& inputs) {
+    shapes.push_back(mxGetM(inputs[0]));
+    const std::vector<double> x = values_of(inputs[0]);
+    return std::vector<mxArray*>{make_scalar(x[0]).release(), make_scalar(x[1]).release()};
+  });
+  // Columns (cost, valid): valid, invalid, NaN, Inf, -1e18, just below 1e18.
+  const std::vector<OwnedArray> outputs =
+      vorlin(1, "controlled evaluate", make_function_handle("judged"),
+             substitute_host::make_double(2, 6, {2.5, 1, 3.0, 0, NAN, 1, INFINITY, 1, -1e18, 1, 9.9e17, NAN}),
+             substitute_host::make_double(1, 2, {2.0, 1.0}));
+  const std::vector<double> costs = values_of(outputs.at(0).get());
+  ASSERT_EQ(costs.size(), 6u);
+  EXPECT_EQ(costs[0], 2.5);
+  for (const int k : {1, 2, 3, 4, 5}) EXPECT_TRUE(std::isnan(costs[k])) << "column " << k + 1;
+  EXPECT_EQ(shapes, std::vector<std::size_t>(6, 1)) << "each point handed over as a row";
+}
+
 TEST(MinimizeByHandle, AHandleGivesTheResultsOfTheNamedFunctionBitForBit) {
   substitute_host::register_function("bowl", bowl);
   vorlin(0, "set", "qox_out_file", "/dev/null");
