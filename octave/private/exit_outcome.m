@@ -3,8 +3,8 @@ function [exitflag, message] = exit_outcome (run)
   % vorlin_minimize for the table). No feasible point outranks every other
   % way a run can end.
   if (run.engineStatus == 7)
-    error ('vorlin:engineInput', ['vorlin_minimize: the engine refused its options or bounds ', ...
-                                  '(engine status 7); run with the option TraceFile to see why.']);
+    error ('vorlin:engineInput', ['vorlin_minimize: the engine refused its options (engine status 7) ', ...
+                                  'before any evaluation; it printed why above.']);
   end
   if (isnan (run.fval))
     exitflag = -2;

@@ -63,6 +63,7 @@ cases = {
   @() vorlin_options("Engine", struct("limit_generated", 1.5)),            "vorlin:badOptionValue",    "Engine.limit_generated must be a whole number"
   @() vorlin_options("Engine", struct("delta_x", NaN)),                    "vorlin:badOptionValue",    "Engine.delta_x must be a finite real double scalar"
   @() vorlin_options("Engine", struct("delta_x", "0.1")),                  "vorlin:badOptionValue",    "Engine.delta_x must be a finite real double scalar"
+  @() silently(@() vorlin_minimize(f, x0, lb, ub, o("Engine", struct("limit_acceptances", -5)))), "vorlin:engineInput", "the engine refused its options (engine status 7) before any evaluation"
   @() vorlin_minimize(f, x0, lb, ub, o("Hessian", "on", "MaxFunctionEvaluations", 8)), "vorlin:badOptionValue", "Hessian 'on' needs 8 evaluations for 2 variables"
 };
 FRONT_CALLS = 0;
