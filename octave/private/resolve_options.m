@@ -17,8 +17,12 @@ function opts = resolve_options (options, n, caller)
   end
   given = fieldnames (options);
   for k = 1:numel (given)
+    value = options.(given{k});
+    if (isempty (value) && ! isstruct (value) && isfield (defaults, given{k}))
+      continue;  % an option left at its default, under its own name
+    end
     name = canonical_option_name (given{k}, caller);
-    value = check_option_value (name, options.(given{k}), caller);
+    value = check_option_value (name, value, caller);
     if (! isempty (value) || isstruct (value))
       opts.(name) = value;
     end
