@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/exit_processing.h"
 #include "test_support.h"
 
 namespace {

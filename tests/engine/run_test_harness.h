@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "qox.h"
+#include "run/block_source.h"
+#include "run/module_state.h"
 #include "random_source.h"
 #include "test_support.h"
 
@@ -106,6 +108,8 @@ inline int count_of(const std::string& text, const std::string& piece) {
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every test starts as in a freshly loaded module.
+    reset_engine_module_state();
     evaluations().clear();
     trace_path = directory.path() + "/qox.log";
     set_trace_name(trace_path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/state_report.h"
 #include "test_support.h"
 
 namespace {
@@ -165,11 +166,21 @@ TEST_F(StateReportTest, ReportWithLineEndIsTheReportAndOneMoreLineEndFlushed) {
   const std::string path = ::testing::TempDir() + "state_report_line_end.txt";
   FILE* stream = std::fopen(path.c_str(), "w");
   ASSERT_NE(stream, nullptr);
-  print_state_with_line_end(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), curvature.data(),
-                            &current_cost_temperature, temperatures.data(), &accepted_to_generated_ratio,
-                            &number_parameters, &curvature_flag, &number_accepted, &index_cost_acceptances,
-                            &number_generated, &number_invalid_generated_states, &last_state, &best_state, stream,
-                            &options);
+  const StateReport inputs{parameter_minimum.data(),
+                           parameter_maximum.data(),
+                           tangents.data(),
+                           curvature.data(),
+                           &current_cost_temperature,
+                           temperatures.data(),
+                           &accepted_to_generated_ratio,
+                           &number_parameters,
+                           &number_accepted,
+                           &index_cost_acceptances,
+                           &number_generated,
+                           &number_invalid_generated_states,
+                           &last_state,
+                           &best_state};
+  report_state(inputs, &curvature_flag, stream, &options, true);
   std::ifstream written(path);
   std::stringstream text;
   text << written.rdbuf();

@@ -9,6 +9,7 @@
 #include "gateway_state.h"
 #include "gateway_test_support.h"
 #include "qox.h"
+#include "run/block_source.h"
 
 namespace gateway_test {
 namespace {

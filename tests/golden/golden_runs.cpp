@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "qox.h"
+#include "run/module_state.h"
 #include "random_source.h"
 
 namespace golden {
@@ -310,9 +311,7 @@ GoldenOutcome perform_golden_run(const GoldenRun& run, const std::string& direct
   if (recipe == nullptr) return {};
 
   // A fresh module: no run has opened a trace before this one.
-  qox_open = FALSE;
-  number_qox_open = 0;
-  recursive_qox_open = 0;
+  reset_engine_module_state();
   evaluation_count = 0;
   inside_nested_run = false;
 
