@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "critical_value.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
 #include "mex.h"
@@ -15,10 +16,6 @@
 
 namespace gateway {
 namespace {
-
-// 2^-1022, the smallest positive normalised double: it keeps the logarithm
-// finite when the draw is exactly 0.
-constexpr double SMALLEST_NORMAL_DOUBLE = 2.2250738585072014e-308;
 
 void copy_point_into_first_argument(const RunState& run, const double* x, const long* parameter_dimension) {
   const long n = *parameter_dimension;
@@ -71,7 +68,7 @@ double reported_cost(const RunState& run, double cost_value, int cost_flag, cons
 
 double critical_cost_value_of(const USER_DEFINES& options) {
   const double unif_rn = randflt(options.Random_Seed);
-  return *options.Last_Cost - std::log(SMALLEST_NORMAL_DOUBLE + unif_rn) * options.Cost_Temp_Curr;
+  return metropolis_critical_value(*options.Last_Cost, unif_rn, options.Cost_Temp_Curr);
 }
 
 double cost_function_without_test(double* x, double*, double*, double*, double*, long* parameter_dimension, int*,

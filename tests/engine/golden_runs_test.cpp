@@ -19,10 +19,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "golden_runs.h"
+
+namespace golden {
+void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name << ": " << run.description; }
+}  // namespace golden
 
 namespace {
 

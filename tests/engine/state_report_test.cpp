@@ -15,8 +15,7 @@
 
 namespace {
 
-// A number as "%*.*g" with width 12 shows it: right-justified in 12 columns.
-std::string field12(const std::string& digits) { return std::string(12 - digits.size(), ' ') + digits; }
+using test_support::field12;
 
 // Everything print_state reads, with small distinct values so that a field
 // printed in the wrong place shows.

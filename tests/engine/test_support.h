@@ -12,6 +12,9 @@
 
 namespace test_support {
 
+// A number as "%*.*g" with G_FIELD 12 shows it: right-justified in 12 columns.
+inline std::string field12(const std::string& digits) { return std::string(12 - digits.size(), ' ') + digits; }
+
 // A FILE* whose text can be read back: the trace of a test.
 class TraceCapture {
  public:

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cost_bridges.h"
+#include "critical_value.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
 #include "gateway_test_support.h"
@@ -29,7 +30,7 @@ constexpr double TEMPERATURE = 2.0;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The Metropolis threshold of the first test after the reset.
-double expected_critical() { return LAST_COST - std::log(2.2250738585072014e-308 + FIRST_DRAW) * TEMPERATURE; }
+double expected_critical() { return gateway::metropolis_critical_value(LAST_COST, FIRST_DRAW, TEMPERATURE); }
 
 // What the MATLAB cost function saw in its last call.
 struct SeenByCostFunction {

@@ -97,6 +97,8 @@ struct SetUpFailure {
   long blocks_left;  // what the failed set-up keeps for the retry
 };
 
+void PrintTo(const SetUpFailure& c, std::ostream* out) { *out << "calloc " << c.failing_calloc << " fails"; }
+
 class FirstCallSetUpFailure : public GatewayTest, public ::testing::WithParamInterface<SetUpFailure> {};
 
 TEST_P(FirstCallSetUpFailure, IsReportedAndALaterCallCompletesTheSetUp) {
@@ -127,6 +129,10 @@ struct MinimizeAllocationFailure {
   long failing_calloc;  // counted from the first allocation of the command
   const char* message;
 };
+
+void PrintTo(const MinimizeAllocationFailure& c, std::ostream* out) {
+  *out << "test_in_cost_func " << c.test_in_cost_func << ", calloc " << c.failing_calloc << " fails";
+}
 
 class MinimizeAllocation : public GatewayTest, public ::testing::WithParamInterface<MinimizeAllocationFailure> {};
 

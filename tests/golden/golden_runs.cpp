@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "critical_value.h"
 #include "qox.h"
 #include "run/module_state.h"
 #include "random_source.h"
@@ -34,7 +35,7 @@ double sum_of_squares(const double* x, long n) {
 // does not exceed the critical value.
 double critical_value(const USER_DEFINES* options) {
   const double unif_rn = randflt(options->Random_Seed);
-  return *options->Last_Cost - std::log(2.2250738585072014e-308 + unif_rn) * options->Cost_Temp_Curr;
+  return gateway::metropolis_critical_value(*options->Last_Cost, unif_rn, options->Cost_Temp_Curr);
 }
 
 void metropolis_hook(double cost, double*, double*, long*, const void* options_pointer) {
