@@ -4,6 +4,8 @@
 #ifndef VORLIN_QOX_H
 #define VORLIN_QOX_H
 
+#include <cstddef>
+
 #include "qox_usr_qox.h"
 
 // One candidate or saved point of the search.
@@ -57,5 +59,11 @@ double qox(qox_cost_function user_cost_function, qox_random_generator user_rando
            double* parameter_initial_final, double* parameter_minimum, double* parameter_maximum, double* tangents,
            double* curvature, long* number_parameters, int* parameter_type, int* valid_state_generated_flag,
            int* exit_status, USER_DEFINES* OPTIONS);
+
+// After a run: true when the trace file a run opened could not be written to
+// its end (a full disk, for example); the message, which names the file and
+// the reason, is copied into `message` and the report is cleared. The
+// results of such a run are unaffected.
+bool qox_take_trace_write_failure(char* message, std::size_t size);
 
 #endif

@@ -9,6 +9,7 @@
 #include "command_name.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
+#include "option_value_checks.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -27,8 +28,10 @@ void store_value(const OptionRow& row, const OptionPlaces& places, const mxArray
       [&](const auto& option) {
         using Option = std::decay_t<decltype(option)>;
         if constexpr (std::is_same_v<Option, LongOption>) {
+          require_long_option_value(row.name, real_scalar_or_error(value));
           set_longint_to_option(value, option.place(places));
         } else if constexpr (std::is_same_v<Option, IntOption>) {
+          require_int_option_value(row.name, real_scalar_or_error(value));
           set_int_to_option(value, option.place(places));
         } else if constexpr (std::is_same_v<Option, RealOption>) {
           set_real_to_option(value, option.place(places));
@@ -67,10 +70,12 @@ void echo_value(const OptionRow& row, const OptionPlaces& places) {
 
 void set_real_to_option(const mxArray* value, double* var) { *var = real_scalar_or_error(value); }
 
-// A NaN or a value outside the int range gives INT_MIN (see truncation.h).
+// "set" refuses a value that does not truncate into the type before it gets
+// here; called on its own, a NaN or a value outside the int range gives
+// INT_MIN (see truncation.h).
 void set_int_to_option(const mxArray* value, int* var) { *var = truncate_to_int(real_scalar_or_error(value)); }
 
-// A NaN or a value outside the long range gives LONG_MIN (see truncation.h).
+// As above, with LONG_MIN.
 void set_longint_to_option(const mxArray* value, long* var) {
   *var = truncate_to_long(real_scalar_or_error(value));
 }

@@ -30,6 +30,7 @@ void reset_counters() {
   record.exit_registrations = 0;
   record.fail_exit_registration = false;
   record.misuse.clear();
+  record.warnings.clear();
 }
 
 }  // namespace substitute_host

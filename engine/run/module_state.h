@@ -1,8 +1,11 @@
 // The engine's module-wide state, shared by every run of the loaded module:
 // the three open counters of the trace destination, the stack of open
-// destinations and the stack of the runs' saved record views.
+// destinations, the stack of the runs under way and the report of a trace
+// that could not be written to its end.
 #ifndef VORLIN_RUN_MODULE_STATE_H
 #define VORLIN_RUN_MODULE_STATE_H
+
+#include <string>
 
 class TraceDestination;
 class EnclosingRunViewRestorer;
@@ -18,12 +21,15 @@ struct EngineModuleState {
   // The innermost run under way, by the object that restores the record
   // for it; a run that starts while there is one is nested inside it.
   const EnclosingRunViewRestorer* innermost_run = nullptr;
+  // The last trace that could not be written to its end, until it is taken
+  // (qox_take_trace_write_failure).
+  std::string trace_write_failure;
 };
 
 EngineModuleState& engine_module_state();
 
 // Puts the engine back as a freshly loaded module has it: no counts, no
-// open destination, no run under way, calloc as the block source and an
+// open destination, no run under way, no write failure kept, calloc as the block source and an
 // empty message buffer. For tests, between runs only.
 void reset_engine_module_state();
 
