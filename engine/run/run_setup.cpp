@@ -51,14 +51,14 @@ void write_parameter_table(const AnnealingRun& run) {
   std::fflush(out);
 }
 
-// False when the options check found invalid input; the run then ends.
-bool options_are_valid(const AnnealingRun& run) {
+// Ends the run (and returns true) when the options check found invalid input.
+bool stop_if_arguments_are_invalid(const AnnealingRun& run) {
   const int invalid = count_invalid_arguments(run.in, run.ptr_qox_out);
-  if (invalid <= 0) return true;
+  if (invalid <= 0) return false;
   std::fprintf(run.ptr_qox_out, "total number invalid OPTIONS = %d\n", invalid);
   std::fflush(run.ptr_qox_out);
   run.set_exit_status(INVALID_USER_INPUT);
-  return false;
+  return true;
 }
 
 // The initial cost temperature: the mean absolute cost of Number_Cost_Samples
@@ -170,7 +170,7 @@ SetupOutcome set_up_run(AnnealingRun& run) {
   set_temperature_scales(run);
   for (long index_v = 0; index_v < n; ++index_v) mem.index_parameter_generations[index_v] = 1;
 
-  if (!options_are_valid(run)) return SetupOutcome::run_ended;
+  if (stop_if_arguments_are_invalid(run)) return SetupOutcome::run_ended;
   if (!sample_initial_cost_temperature(run)) return SetupOutcome::run_ended;
 
   // Undo what the sampling left in the candidate.
