@@ -5,14 +5,9 @@
 #include "steps/derivatives.h"
 #include "steps/exit_processing.h"
 #include "steps/input_checks.h"
-#include "steps/parameter_kinds.h"
 #include "steps/reannealing.h"
 #include "steps/state_generation.h"
 #include "steps/state_report.h"
-
-bool parameter_is_fixed(const AnnealingRun& run, long index) {
-  return parameter_is_fixed(run.in.parameter_minimum, run.in.parameter_maximum, index);
-}
 
 void write_configuration_report(FILE* ptr_qox_out, const USER_DEFINES* OPTIONS) {
   print_qox_options(ptr_qox_out, OPTIONS);

@@ -9,9 +9,13 @@
 #include "qox.h"
 #include "run/annealing_run.h"
 #include "steps/cost_evaluation.h"
+#include "steps/parameter_kinds.h"
 
-// Whether the parameter at index is fixed by its bounds.
-bool parameter_is_fixed(const AnnealingRun& run, long index);
+// Whether the parameter at index is fixed by its bounds; inline, as the
+// loop asks it for every parameter of every state.
+inline bool parameter_is_fixed(const AnnealingRun& run, long index) {
+  return parameter_is_fixed(run.in.parameter_minimum, run.in.parameter_maximum, index);
+}
 
 // The configuration report that opens every trace.
 void write_configuration_report(FILE* ptr_qox_out, const USER_DEFINES* OPTIONS);
