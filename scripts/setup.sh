@@ -4,7 +4,9 @@
 set -euo pipefail
 
 packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
-          gnuplot-nox)
+          gnuplot-nox fonts-freefont-otf)
+# gnuplot-nox draws vorlin_plot's figures in an Octave without a display;
+# Octave needs the fonts to lay out any axes.
 
 missing=()
 for package in "${packages[@]}"; do
