@@ -304,3 +304,37 @@ function write_png(fig, png_file)
     error('vorlin:plot:notWritten', 'vorlin_plot: the PNG file ''%s'' was not written', png_file);
   end
 end
+
+%!function [cost, flag] = vorlin_plot_test_bowl(x)
+%!  cost = sum((x - 0.25) .^ 2);
+%!  flag = 1;
+%!endfunction
+
+%!test
+%! % A run's trace and a history are drawn into a valid PNG file.
+%! folder = tempname();
+%! mkdir(folder);
+%! trace = fullfile(folder, 't.log');
+%! png = fullfile(folder, 't.png');
+%! vorlin('reset');
+%! vorlin('set', 'qox_out_file', trace);
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 600);
+%!   vorlin('minimize', 'vorlin_plot_test_bowl', [0.9; -0.6], [-1; -1], [1; 1], [-1; -1]);
+%!   output = struct('history', [1 2; 10 0.5; 100 0.1], 'traceFile', trace);
+%!   [fig, written] = vorlin_plot(output, 'File', png);
+%!   close(fig);
+%!   assert (written, png);
+%!   fid = fopen(png, 'r');
+%!   bytes = fread(fid, 16, 'uint8')';
+%!   fclose(fid);
+%!   assert (bytes(1:8), [137 80 78 71 13 10 26 10]);
+%!   assert (char (bytes(13:16)), 'IHDR');
+%! unwind_protect_cleanup
+%!   vorlin('reset');
+%!   confirm_recursive_rmdir(false, 'local');
+%!   rmdir(folder, 's');
+%! end_unwind_protect
+
+%!error <nothing to plot> vorlin_plot (struct ('history', zeros (0, 2)))
+%!error <first argument> vorlin_plot (42)

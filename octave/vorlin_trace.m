@@ -417,3 +417,43 @@ function state = new_state()
                  'best_cost', [], 'last_cost', [], 'parameters', zeros(0, 1), ...
                  'temperatures', zeros(0, 1), 'tangents', zeros(0, 1), 'curvature', []);
 end
+
+%!function [cost, flag] = vorlin_trace_test_bowl(x)
+%!  cost = sum((x - 0.25) .^ 2);
+%!  flag = 1;
+%!endfunction
+
+%!test
+%! % Two appended runs: each is read whole and agrees with what it returned.
+%! trace = [tempname() '.log'];
+%! vorlin('reset');
+%! vorlin('set', 'qox_out_file', trace);
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 800);
+%!   [c1, x1, ~, ~, s1] = vorlin('minimize', 'vorlin_trace_test_bowl', [0.9; -0.6], [-1; -1], [1; 1], [-1; -1]);
+%!   [c2, x2, ~, ~, s2] = vorlin('minimize', 'vorlin_trace_test_bowl', [-0.9; 0.6], [-1; -1], [1; 1], [-1; -1]);
+%!   runs = vorlin_trace(trace);
+%!   assert (numel (runs), 2);
+%!   assert ([runs.complete], [true true]);
+%!   assert ([runs.status], [s1(1) s2(1)]);
+%!   assert (runs(2).parameters.initial, [-0.9; 0.6]);
+%!   assert (runs(1).configuration.options.Limit_Generated, 800);
+%!   assert ([runs(1).exit.final_cost runs(2).exit.final_cost], [c1 c2], 1e-6 * max ([c1 c2]));
+%!   assert (runs(2).states(end).parameters, x2, 1e-6);
+%!   assert (runs(1).best.cost(end), c1, 1e-6 * c1);
+%!   % Cut in the middle of the second run's exit report: it is incomplete.
+%!   text = fileread(trace);
+%!   cut = strfind(text, 'final_cost = ')(2);
+%!   fid = fopen(trace, 'w');
+%!   fwrite(fid, text(1:cut + 5));
+%!   fclose(fid);
+%!   runs = vorlin_trace(trace);
+%!   assert ([runs.complete], [true false]);
+%!   assert (isempty (runs(2).exit.final_cost));
+%! unwind_protect_cleanup
+%!   vorlin('reset');
+%!   delete(trace);
+%! end_unwind_protect
+
+%!error <usage> vorlin_trace ()
+%!error <cannot open> vorlin_trace ('/nonexistent/folder/trace.log')
