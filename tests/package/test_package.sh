@@ -3,17 +3,45 @@
 # temporary package prefix (its own prefix, package lists and HOME, never
 # the user's), loads it, checks the help of every installed function, runs
 # `pkg test vorlin` and fails when any test fails, then uninstalls it.
-#   test_package.sh OCTAVE_CLI [WORK_DIR]
+# With MODULE_DIR (the build tree's module folder), it also checks that the
+# installed module gives the numbers of that module, bit for bit.
+#   test_package.sh OCTAVE_CLI [WORK_DIR [MODULE_DIR]]
 set -euo pipefail
 octave_cli=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${2:-$(mktemp -d)}
+module_dir=${3:-}
 rm -rf "$work"
 mkdir -p "$work/home"
 work=$(cd "$work" && pwd)
 
 tarball=$(bash "$root/scripts/build_package.sh" "$work")
 echo "package: $tarball"
+
+# A mixed problem whose whole result both builds must give alike.
+cat > "$work/package_bowl.m" <<'OCTAVE'
+function [cost, flag] = package_bowl(x)
+  cost = sum((x - [0.25; -0.1; 1]) .^ 2) + 0.1 * sin(7 * x(1));
+  flag = 1;
+end
+OCTAVE
+cat > "$work/same_numbers.m" <<'OCTAVE'
+function result = same_numbers(trace)
+  vorlin('reset');
+  vorlin('set', 'qox_out_file', trace);
+  vorlin('set', 'rand_seed', 2718);
+  vorlin('set', 'limit_generated', 3000);
+  [c, x, t, k, s] = vorlin('minimize', 'package_bowl', [0.9; -0.6; 2], [-1; -1; -3], [1; 1; 3], [-1; -1; 1]);
+  result = {c, x, t, k, s};
+  vorlin('reset');
+end
+OCTAVE
+if [ -n "$module_dir" ]; then
+  # Both runs write the trace same.log, each in a folder of its own.
+  mkdir -p "$work/reference" "$work/installed"
+  (cd "$work/reference" && HOME="$work/home" "$octave_cli" --no-gui --norc --no-history --quiet --eval \
+    "addpath('$work'); addpath('$module_dir'); reference = same_numbers('same.log'); save('-binary', '../reference.bin', 'reference');")
+fi
 
 # The package's own tests and the checks of the installation, in an Octave
 # that reads no startup file and whose HOME is the work folder.
@@ -23,6 +51,7 @@ tarball = '$tarball';
 pkg('prefix', fullfile(work, 'prefix'), fullfile(work, 'archprefix'));
 pkg('local_list', fullfile(work, 'local_list'));
 pkg('global_list', fullfile(work, 'global_list'));
+addpath(work);   % same_numbers and its cost function
 pkg('install', tarball);
 installed = pkg('list');
 assert(numel(installed) == 1 && strcmp(installed{1}.name, 'vorlin'), 'the package is not listed after install');
@@ -33,6 +62,18 @@ pkg('load', 'vorlin');
 assert(exist('vorlin') == 3, 'vorlin is not the compiled module: %s', which('vorlin'));
 help_text = evalc('help vorlin');
 assert(! isempty(strfind(help_text, "vorlin('minimize', 'costname'")), 'help vorlin does not show the help text');
+
+% The installed module computes what the build tree's module computes.
+if exist(fullfile(work, 'reference.bin'), 'file')
+  load(fullfile(work, 'reference.bin'));
+  cd(fullfile(work, 'installed'));
+  installed_result = same_numbers('same.log');
+  cd(work);
+  assert(isequal(installed_result, reference), 'the installed module gives other numbers than the build tree''s');
+  assert(strcmp(fileread(fullfile(work, 'installed', 'same.log')), fileread(fullfile(work, 'reference', 'same.log'))), ...
+         'the installed module writes another trace than the build tree''s');
+  disp('the installed module gives the build tree''s numbers and trace');
+end
 
 % INDEX lists every user function, and each has help.
 index_text = fileread(fullfile(installed{1}.dir, 'packinfo', 'INDEX'));
