@@ -2,7 +2,7 @@
 % nested run inside its enclosing run's part, a refused run, a run cut off
 % by an error, and files cut short at any point.
 
-global NESTED_RUN FAULTY
+global NESTED_RUN FAULTY STOPPING
 % The trace tools from the source folder, behind the module folder, so
 % that vorlin stays the module.
 addpath(fullfile(getenv("VORLIN_TEST_DIR"), "..", "..", "octave"), "-end");
@@ -172,6 +172,47 @@ expect_true(isempty(failure_runs(1).states) && isempty(failure_runs(1).exit.fina
 expect_true(any(strcmp(failure_runs(1).messages, "total number invalid OPTIONS = 1")), "the refusal's count line");
 expect_true(numel(failure_runs(1).messages) >= 2, "the option check's message");
 expect_true(numel(failure_runs(2).states) >= 1 && isempty(failure_runs(2).exit), "the run cut off by an error");
+
+% Exits that write their own lines: each is read with its status, name,
+% detail line and messages, and the last state report is the final one
+% whenever the exit writes one.
+%   what,                  options,                                                 cost,           status, name,                      detail,                                   report
+exits = {
+  "a too small parameter temperature", {"temperature_anneal_scale", 1, "limit_acceptances", 0, "limit_generated", 0}, ...
+                                                                                "bowl_cost",      1, "P_TEMP_TOO_SMALL",        "current_user_parameter_temp[0] too small", true
+  "too many invalid states",           {"limit_invalid", 0},                    "bowl_cost",      4, "TOO_MANY_INVALID_STATES", "",                                       true
+  "an immediate exit",                 {"limit_generated", 1000},             "stopping_cost",  5, "IMMEDIATE_EXIT",          "",                                       true
+};
+for k = 1:rows(exits)
+  [what, options, cost_name, expected_status, name, detail, report] = exits{k, :};
+  vorlin("reset");
+  vorlin("set", "qox_out_file", sprintf("exit_%d.log", k));
+  for o = 1:2:numel(options)
+    vorlin("set", options{o}, options{o + 1});
+  end
+  STOPPING = struct("calls", 0, "at", 60);
+  [~, ~, ~, ~, status] = vorlin("minimize", cost_name, [0.9; -0.6], [-1; -1], [1; 1], [-1; -1]);
+  expect_equal(status(1), expected_status, [what ": the run's status"]);
+  run = vorlin_trace(sprintf("exit_%d.log", k));
+  expect_equal([run.status run.complete], [expected_status true], [what ": status and complete"]);
+  expect_equal(run.exit.name, name, [what ": exit name"]);
+  expect_true(isempty(detail) == isempty(run.exit.detail) && (isempty(detail) || strncmp(run.exit.detail, detail, numel(detail))), ...
+              "%s: detail line '%s'", what, run.exit.detail);
+  expect_equal(! isempty(run.states) && strcmp(run.states(end).kind, "final"), report, [what ": final report"]);
+  expect_true(! isempty(run.exit.final_cost), [what ": final cost line"]);
+end
+% Too many invalid states while sampling: the only report is the final one.
+run = vorlin_trace("exit_2.log");
+expect_equal({run.states.kind}, {"final"}, "reports of a run that ended while sampling");
+
+% A cost of 0 everywhere gives the fallback cost temperature and its line.
+vorlin("reset");
+vorlin("set", "qox_out_file", "flat.log");
+vorlin("set", "limit_generated", 50);
+vorlin("minimize", "shifted_bowl_cost", [0.9; -0.6], [-1; -1], [1; 1], [-1; -1], 0, 0);
+run = vorlin_trace("flat.log");
+expect_equal(run.messages, {"*** invalid too small cost temp = 0, set to = 2.718 ***"}, "messages of a flat cost");
+expect_equal(run.states(1).cost_temperature, 2.718, "the fallback cost temperature");
 
 % Arguments.
 bad_calls = {
