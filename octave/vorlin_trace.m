@@ -49,6 +49,15 @@
 % A trace written to 'STDOUT' can be read the same way once it is saved to
 % a file.
 %
+% A run stopped by an error of its cost function writes no exit report and
+% leaves no mark where it stopped. When the next part begins with
+% "number_qox_open" the stopped run simply ends there; when it begins with
+% "recursive_qox_open" (after a nested run has been counted), the next run
+% is read as nested in the stopped one (its parent). Likewise, when a nested
+% run in the same file stops with an error that its enclosing run's cost
+% function catches, the enclosing run's later lines are read as the nested
+% run's: the text cannot tell the two apart.
+%
 % Example:
 %   runs = vorlin_trace('qox.log');
 %   last = runs(end);

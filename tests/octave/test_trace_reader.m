@@ -2,7 +2,7 @@
 % nested run inside its enclosing run's part, a refused run, a run cut off
 % by an error, and files cut short at any point.
 
-global NESTED_RUN FAULTY STOPPING
+global NESTED_RUN FAULTY STOPPING OTHER_FILE_NESTING
 % The trace tools from the source folder, behind the module folder, so
 % that vorlin stays the module.
 addpath(fullfile(getenv("VORLIN_TEST_DIR"), "..", "..", "octave"), "-end");
@@ -213,6 +213,26 @@ vorlin("minimize", "shifted_bowl_cost", [0.9; -0.6], [-1; -1], [1; 1], [-1; -1],
 run = vorlin_trace("flat.log");
 expect_equal(run.messages, {"*** invalid too small cost temp = 0, set to = 2.718 ***"}, "messages of a flat cost");
 expect_equal(run.states(1).cost_temperature, 2.718, "the fallback cost temperature");
+
+% A nested run with a file of its own: each file holds whole runs. Once a
+% nested run has been counted, every later run begins its part with the
+% recursive count, outermost runs too.
+vorlin("reset");
+vorlin("set", "qox_out_file", "outer.log");
+vorlin("set", "limit_generated", 300);
+OTHER_FILE_NESTING = struct("calls", 0, "at", 100, "file", "inner.log");
+[~, ~, ~, ~, first] = vorlin("minimize", "other_file_nesting_cost", [0.5; 0], [-1; -1], [1; 1], [-1; -1]);
+[~, ~, ~, ~, second] = vorlin("minimize", "bowl_cost", [0.5; 0], [-1; -1], [1; 1], [-1; -1]);
+outer_runs = vorlin_trace("outer.log");
+inner_runs = vorlin_trace("inner.log");
+expect_equal(size(outer_runs), [1 2], "runs of the enclosing file");
+expect_equal(size(inner_runs), [1 1], "runs of the nested run's file");
+expect_equal([outer_runs.parent inner_runs.parent], [0 0 0], "parents across files");
+expect_equal([outer_runs.complete inner_runs.complete], true(1, 3), "complete flags across files");
+expect_equal([outer_runs.status], [first(1) second(1)], "statuses of the enclosing file");
+expect_equal({outer_runs(2).open_counter, inner_runs.open_counter}, {"recursive_qox_open", "recursive_qox_open"}, ...
+             "the count lines after a nested run");
+expect_equal(inner_runs.open_count + 1, outer_runs(2).open_count, "the recursive counts");
 
 % Arguments.
 bad_calls = {
