@@ -105,7 +105,9 @@ function runs = parse_runs(lines, file)
   table_rows_left = 0;   % rows of the parameter table still to come
   banner = sprintf('\t\tMERIDOX');
 
-  for k = 1:numel(lines)
+  k = 0;
+  while k < numel(lines)
+    k = k + 1;
     line = lines{k};
     if isempty(line)
       continue;
@@ -153,7 +155,6 @@ function runs = parse_runs(lines, file)
       continue;          % text outside any run's part
     end
 
-    run.lines(2) = k;
     finished = false;
     if expect_version
       run.configuration.version = line;
@@ -173,9 +174,29 @@ function runs = parse_runs(lines, file)
       end
     elseif table_rows_left > 0
       % the header of the parameter table
+    elseif strncmp(line, '*index_cost_acceptances = ', 26)
+      [state, last] = read_state_report(lines, k, numel(run.parameters.index));
+      if isempty(run.state_list) && ~isempty(run.scales.temperature) && isempty(run.best.cost)
+        state.kind = 'initial';
+      end
+      run.state_list{end + 1} = state;
+      k = last;
+    elseif strncmp(line, 'best...->cost=', 14)
+      values = sscanf(line(15:end), '%f *number_accepted=%f *number_generated=%f');
+      if numel(values) ~= 3
+        values = best_line_values(line);
+      end
+      if numel(values) == 3
+        run.best.cost(end + 1, 1) = values(1);
+        run.best.accepted(end + 1, 1) = values(2);
+        run.best.generated(end + 1, 1) = values(3);
+      else
+        run.messages{end + 1, 1} = line;
+      end
     else
       [run, finished, table_rows_left] = parse_line(run, line);
     end
+    run.lines(2) = k;
 
     if finished
       found{stack(end)} = run;
@@ -189,32 +210,115 @@ function runs = parse_runs(lines, file)
     found{stack(end)} = run;
   end
 
-  runs = repmat(rmfield(new_run(file), 'derivatives_failed_at_exit'), 1, numel(found));
+  template = finished_run(new_run(file));
+  runs = repmat(template, 1, numel(found));
   for k = 1:numel(found)
-    runs(k) = rmfield(found{k}, 'derivatives_failed_at_exit');
+    runs(k) = finished_run(found{k});
   end
 end
 
-% One line of a run's part outside the version line and the parameter table.
+% The fields a run is returned with: the state reports as a struct array.
+function run = finished_run(run)
+  if isempty(run.state_list)
+    run.states = repmat(new_state(), 1, 0);
+  else
+    run.states = [run.state_list{:}];
+  end
+  run = rmfield(run, {'state_list', 'derivatives_failed_at_exit'});
+end
+
+function values = best_line_values(line)
+  token = regexp(line, '^best\.\.\.->cost=(\S+) +\*number_accepted=(-?\d+)  \*number_generated=(-?\d+)$', ...
+                 'tokens', 'once');
+  values = str2double(token);
+end
+
+% The state report that begins at line FIRST: its counter lines, one row
+% per parameter and the curvature block, as far as the file goes. LAST is
+% the report's last line.
+function [state, last] = read_state_report(lines, first, n)
+  state = new_state();
+  total = numel(lines);
+  token = regexp(lines{first}, '^\*index_cost_acceptances = (-?\d+), \*current_cost_temperature = (.*)$', 'tokens', 'once');
+  if ~isempty(token)
+    state.index_cost_acceptances = str2double(token{1});
+    state.cost_temperature = str2double(token{2});
+  end
+  last = first;
+  formats = {'*accepted_to_generated_ratio = %f, *number_invalid... = %f', ...
+             '*number_generated = %f, *number_accepted = %f', ...
+             'best...->cost = %f, last...->cost = %f'};
+  prefixes = {'*accepted_to_generated_ratio = ', '*number_generated = ', 'best...->cost = '};
+  fields = {{'accepted_to_generated_ratio', 'invalid'}, {'generated', 'accepted'}, {'best_cost', 'last_cost'}};
+  for f = 1:numel(formats)
+    if last >= total || ~strncmp(lines{last + 1}, prefixes{f}, numel(prefixes{f}))
+      return;
+    end
+    values = sscanf(lines{last + 1}, formats{f});
+    if numel(values) ~= 2
+      return;
+    end
+    last = last + 1;
+    state.(fields{f}{1}) = values(1);
+    state.(fields{f}{2}) = values(2);
+  end
+  if last >= total || ~strncmp(lines{last + 1}, 'index_v  best...->parameter', 27)
+    return;
+  end
+  last = last + 1;
+
+  rows = zeros(0, 4);
+  while last < total
+    line = lines{last + 1};
+    if isempty(line) || line(1) < '0' || line(1) > '9'
+      break;
+    end
+    values = parse_values(line);
+    if numel(values) ~= 4
+      break;
+    end
+    rows(end + 1, :) = values(:)';
+    last = last + 1;
+  end
+  state.parameters = rows(:, 2);
+  state.temperatures = rows(:, 3);
+  state.tangents = rows(:, 4);
+
+  % The curvature block: a blank line before each row, the lower triangle.
+  while last < total
+    line = lines{last + 1};
+    if isempty(line)
+      last = last + 1;
+      continue;
+    end
+    if ~strncmp(line, 'curvature[', 10)
+      break;
+    end
+    values = sscanf(line, 'curvature[%d][%d] = %f');
+    if numel(values) ~= 3
+      break;
+    end
+    if isempty(state.curvature)
+      state.curvature = NaN(n, n);
+    end
+    i = values(1) + 1;
+    j = values(2) + 1;
+    state.curvature(i, j) = values(3);
+    state.curvature(j, i) = values(3);
+    last = last + 1;
+  end
+  % Blank lines after the report belong to nobody; leave them to the caller.
+  while last > first && isempty(lines{last})
+    last = last - 1;
+  end
+end
+
+% One line of a run's part outside the version line, the parameter table,
+% the state reports and the new best costs.
 function [run, finished, table_rows_left] = parse_line(run, line)
   finished = false;
   table_rows_left = 0;
   switch line(1)
-    case 'b'
-      token = regexp(line, '^best\.\.\.->cost=(\S+) +\*number_accepted=(-?\d+)  \*number_generated=(-?\d+)$', ...
-                     'tokens', 'once');
-      if ~isempty(token)
-        run.best.cost(end + 1, 1) = str2double(token{1});
-        run.best.accepted(end + 1, 1) = str2double(token{2});
-        run.best.generated(end + 1, 1) = str2double(token{3});
-        return;
-      end
-      token = regexp(line, '^best\.\.\.->cost = (.*), last\.\.\.->cost = (.*)$', 'tokens', 'once');
-      if ~isempty(token) && ~isempty(run.states)
-        run.states(end).best_cost = str2double(token{1});
-        run.states(end).last_cost = str2double(token{2});
-        return;
-      end
     case 'O'
       token = regexp(line, '^OPTIONS->(\w+) = (.*)$', 'tokens', 'once');
       if ~isempty(token)
@@ -222,29 +326,6 @@ function [run, finished, table_rows_left] = parse_line(run, line)
         return;
       end
     case '*'
-      token = regexp(line, '^\*index_cost_acceptances = (-?\d+), \*current_cost_temperature = (.*)$', 'tokens', 'once');
-      if ~isempty(token)
-        state = new_state();
-        state.index_cost_acceptances = str2double(token{1});
-        state.cost_temperature = str2double(token{2});
-        if isempty(run.states) && ~isempty(run.scales.temperature) && isempty(run.best.cost)
-          state.kind = 'initial';
-        end
-        run.states(end + 1) = state;
-        return;
-      end
-      token = regexp(line, '^\*accepted_to_generated_ratio = (.*), \*number_invalid\.\.\. = (-?\d+)$', 'tokens', 'once');
-      if ~isempty(token) && ~isempty(run.states)
-        run.states(end).accepted_to_generated_ratio = str2double(token{1});
-        run.states(end).invalid = str2double(token{2});
-        return;
-      end
-      token = regexp(line, '^\*number_generated = (-?\d+), \*number_accepted = (-?\d+)$', 'tokens', 'once');
-      if ~isempty(token) && ~isempty(run.states)
-        run.states(end).generated = str2double(token{1});
-        run.states(end).accepted = str2double(token{2});
-        return;
-      end
       token = regexp(line, '^\*number_parameters = (\d+)$', 'tokens', 'once');
       if ~isempty(token)
         table_rows_left = str2double(token{1});
@@ -273,19 +354,6 @@ function [run, finished, table_rows_left] = parse_line(run, line)
         return;
       end
     case 'c'
-      token = regexp(line, '^curvature\[(\d+)\]\[(\d+)\] = +(\S+)', 'tokens', 'once');
-      if ~isempty(token) && ~isempty(run.states)
-        n = numel(run.parameters.index);
-        i = str2double(token{1}) + 1;
-        j = str2double(token{2}) + 1;
-        if isempty(run.states(end).curvature)
-          run.states(end).curvature = NaN(n, n);
-        end
-        value = str2double(token{3});
-        run.states(end).curvature(i, j) = value;
-        run.states(end).curvature(j, i) = value;
-        return;
-      end
       token = regexp(line, '^current_user_parameter_temp\[(\d+)\] too small = (.*)$', 'tokens', 'once');
       if ~isempty(token) && ~isempty(run.exit)
         run.exit.detail = line;
@@ -304,7 +372,7 @@ function [run, finished, table_rows_left] = parse_line(run, line)
         return;
       end
     case 'i'
-      if strncmp(line, 'index_v  best...->parameter', 27) || strncmp(line, 'index_v parameter_minimum', 25)
+      if strncmp(line, 'index_v parameter_minimum', 25)
         return;
       end
     case 't'
@@ -324,7 +392,7 @@ function [run, finished, table_rows_left] = parse_line(run, line)
         token = regexp(line, '^ (ERR): no exit code available = (-?\d+)$', 'tokens', 'once');
       end
       if ~isempty(token)
-        [run, finished] = begin_exit(run, token{1}, str2double(token{2}));
+        run = begin_exit(run, token{1}, str2double(token{2}));
         return;
       end
       token = regexp(line, '^ Locate_Cost = (-?\d+), (.*)$', 'tokens', 'once');
@@ -342,31 +410,18 @@ function [run, finished, table_rows_left] = parse_line(run, line)
         run.derivatives_failed_at_exit = true;
         return;
       end
-    otherwise
-      if line(1) >= '0' && line(1) <= '9' && ~isempty(run.states)
-        values = parse_values(line);
-        if numel(values) == 4
-          state = run.states(end);
-          state.parameters(end + 1, 1) = values(2);
-          state.temperatures(end + 1, 1) = values(3);
-          state.tangents(end + 1, 1) = values(4);
-          run.states(end) = state;
-          return;
-        end
-      end
   end
 
   % Build settings: NAME = value.
   token = regexp(line, '^([A-Z][A-Z0-9_]*) = (.*)$', 'tokens', 'once');
-  if ~isempty(token) && isempty(run.states) && isempty(run.seed)
+  if ~isempty(token) && isempty(run.state_list) && isempty(run.seed)
     run.configuration.build.(token{1}) = setting_value(token{2});
     return;
   end
   run.messages{end + 1, 1} = line;
 end
 
-function [run, finished] = begin_exit(run, name, status)
-  finished = false;
+function run = begin_exit(run, name, status)
   run.status = status;
   run.exit = struct('status', status, 'name', name, 'detail', '', ...
                     'derivatives_failed', run.derivatives_failed_at_exit, ...
@@ -377,17 +432,16 @@ function [run, finished] = begin_exit(run, name, status)
   end
   % Every exit but a refusal or an invalid cost writes a last state report
   % just before these lines.
-  if ~any(status == [7 8 9]) && ~isempty(run.states)
-    run.states(end).kind = 'final';
+  if ~any(status == [7 8 9]) && ~isempty(run.state_list)
+    run.state_list{end}.kind = 'final';
   end
 end
 
 % The numbers of a line of blank- or tab-separated fields; glibc prints
 % infinities and NaNs as inf, -inf, nan and -nan.
 function values = parse_values(line)
-  fields = regexp(strtrim(line), '\s+', 'split');
-  values = str2double(fields);
-  if any(isnan(values) & cellfun(@isempty, regexpi(fields, '^-?nan$', 'once')))
+  [values, ~, failure] = sscanf(line, '%f');
+  if ~isempty(failure)
     values = [];
   end
 end
@@ -412,12 +466,13 @@ function run = new_run(file)
                           'initial', zeros(0, 1), 'type', zeros(0, 1));
   run.scales = struct('temperature', [], 'parameter', [], 'cost', []);
   run.best = struct('cost', zeros(0, 1), 'accepted', zeros(0, 1), 'generated', zeros(0, 1));
-  run.states = repmat(new_state(), 1, 0);
+  run.states = [];
   run.messages = cell(0, 1);
   run.exit = [];
   run.status = [];
   run.complete = false;
-  run.derivatives_failed_at_exit = false;
+  run.state_list = {};                      % the state reports while reading
+  run.derivatives_failed_at_exit = false;   % seen before the exit lines
 end
 
 function state = new_state()
