@@ -11,6 +11,7 @@ octave_cli=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${2:-$(mktemp -d)}
 module_dir=${3:-}
+if [ -n "$module_dir" ]; then module_dir=$(cd "$module_dir" && pwd); fi
 rm -rf "$work"
 mkdir -p "$work/home"
 work=$(cd "$work" && pwd)
