@@ -12,8 +12,14 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=${2:-$(mktemp -d)}
 module_dir=${3:-}
 if [ -n "$module_dir" ]; then module_dir=$(cd "$module_dir" && pwd); fi
+# The work folder is recreated; one that this script did not make is left alone.
+if [ -d "$work" ] && [ -n "$(ls -A "$work")" ] && [ ! -e "$work/.vorlin_package_test" ]; then
+  echo "test_package.sh: $work is not empty and not a work folder of this test" >&2
+  exit 2
+fi
 rm -rf "$work"
 mkdir -p "$work/home"
+touch "$work/.vorlin_package_test"
 work=$(cd "$work" && pwd)
 
 tarball=$(bash "$root/scripts/build_package.sh" "$work")
