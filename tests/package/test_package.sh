@@ -13,7 +13,7 @@ work=${2:-$(mktemp -d)}
 module_dir=${3:-}
 if [ -n "$module_dir" ]; then module_dir=$(cd "$module_dir" && pwd); fi
 # The work folder is recreated; one that this script did not make is left alone.
-if [ -d "$work" ] && [ -n "$(ls -A "$work")" ] && [ ! -e "$work/.vorlin_package_test" ]; then
+if [ -d "$work" ] && [ -n "$(ls -A "$work")" ] && [ ! -e "$work/.vorlin_package_test" ] && [ ! -e "$work/check_package.m" ]; then
   echo "test_package.sh: $work is not empty and not a work folder of this test" >&2
   exit 2
 fi
