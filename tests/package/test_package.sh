@@ -9,7 +9,12 @@
 set -euo pipefail
 octave_cli=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=${2:-$(mktemp -d)}
+if [ -n "${2:-}" ]; then
+  work=$2
+else
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+fi
 module_dir=${3:-}
 if [ -n "$module_dir" ]; then module_dir=$(cd "$module_dir" && pwd); fi
 # The work folder is recreated; one that this script did not make is left alone.
