@@ -63,7 +63,7 @@ function [fig, png] = vorlin_plot(source, varargin)
           'vorlin_plot: this Octave has no graphics toolkit; install gnuplot (Debian: gnuplot-nox)');
   end
   quiet = quiet_graphics_warnings();
-  fig = figure('visible', on_off(~headless), 'paperunits', 'inches', 'paperposition', [0 0 8 7]);
+  fig = figure('visible', on_off(~headless), 'paperunits', 'inches', 'paperposition', [0 0 8 8]);
   upper = subplot(2, 1, 1, 'parent', fig);
   plot_best_costs(upper, runs, history);
   lower = subplot(2, 1, 2, 'parent', fig);
@@ -160,7 +160,15 @@ function plot_best_costs(ax, runs, history)
     if isempty(best.cost)
       continue;
     end
-    stairs(ax, best.generated, best.cost, 'linewidth', 1.5);
+    generated = best.generated;
+    costs = best.cost;
+    % The best cost holds until the last state the run reported.
+    reported = [runs(k).states.generated];
+    if ~isempty(reported) && max(reported) > generated(end)
+      generated(end + 1, 1) = max(reported);
+      costs(end + 1, 1) = costs(end);
+    end
+    stairs(ax, generated, costs, 'linewidth', 1.5);
     labels{end + 1} = run_label(runs(k), k);
     all_costs = [all_costs; best.cost];
     all_counts = [all_counts; best.generated];
