@@ -107,7 +107,7 @@ void call_progress(ControlledRun& control, bool at_interval) {
 
 double controlled_cost_function(double* x, double*, double*, double*, double*, long* parameter_dimension, int*,
                                 int* cost_flag, int*, USER_DEFINES* USER_OPTIONS) {
-  const RunState& run = innermost_run_state();
+  const MatlabCostCall& run = innermost_cost_call();
   ControlledRun& control = *run.control;
   // The limits are enforced before the evaluation, so none is ever exceeded.
   if (static_cast<double>(control.evaluations) >= control.max_evaluations) throw StopRun(StopReason::evaluation_cap);
@@ -142,7 +142,7 @@ double controlled_cost_function(double* x, double*, double*, double*, double*, l
     USER_OPTIONS->User_Acceptance_Flag = *run.critical_cost_value >= cost_value ? 1 : 0;
   }
   const double reported =
-      (use_rejected_cost == 0 && *run.user_acceptance_flag == 0.0 && *cost_flag != 0 &&
+      (module_state().settings.use_rejected_cost == 0 && *run.user_acceptance_flag == 0.0 && *cost_flag != 0 &&
        USER_OPTIONS->User_Acceptance_Flag == 0)
           ? *run.critical_cost_value
           : cost_value;
@@ -226,9 +226,11 @@ void run_controlled(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     // "set" reads its name and value from the two operands after the command.
     set_command(3, prhs + k - 1);
   }
-  USER_DEFINES& options = *USER_QOX_OPTIONS;
+  GatewayModuleState& state = module_state();
+  USER_DEFINES& options = *state.options_record;
   set_string_to_option(prhs[7], options.Qox_Out_File, QOX_OUT_FILE_SIZE);
   options.Curvature_0 = static_cast<int>(c[6]);
+  long& rand_seed = state.settings.rand_seed;
   const long seed_used = rand_seed;
 
   ControlledRun control;
@@ -266,7 +268,7 @@ void run_controlled(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
   // fun sees x in the shape of x0: a row when asked for.
   owned.parameter_argument = c[7] != 0.0 ? new_double_array(1, n) : new_double_array(n, 1);
 
-  RunState run;
+  MatlabCostCall run;
   run.cost_func_handle = prhs[1];
   run.control = &control;
   run.cost_function = controlled_cost_function;

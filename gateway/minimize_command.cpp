@@ -95,7 +95,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   if (!by_handle && !mxIsChar(prhs[1])) {
     raise_gateway_error("Error: The first operand must be the name of the cost function");
   }
-  RunState run;
+  MatlabCostCall run;
   if (by_handle) {
     run.cost_func_handle = prhs[1];
     name_handle(prhs[1], run.cost_func_name);
@@ -141,7 +141,8 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // The bridge and the release mode stay those picked here for the whole
   // run, whatever "set" does meanwhile.
-  const bool with_test = test_in_cost_func != 0;
+  GatewayModuleState& state = module_state();
+  const bool with_test = state.settings.test_in_cost_func != 0;
   run.cost_function = with_test ? cost_function_with_test : cost_function_without_test;
   run.matlab_cost_func_nrhs = with_test ? nrhs - 3 : nrhs - 5;
   // A handle takes one slot more, in front of the cost function's inputs.
@@ -185,8 +186,9 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // Every minimisation, a nested one too, restarts the one random source
   // from rand_seed; an enclosing run's later draws follow from that.
+  long& rand_seed = state.settings.rand_seed;
   resettable_randflt(&rand_seed, 1);
-  USER_DEFINES& options = *USER_QOX_OPTIONS;
+  USER_DEFINES& options = *state.options_record;
   options.Immediate_Exit = 0;
 
   int exit_code = 0;

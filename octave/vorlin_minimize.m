@@ -3,12 +3,12 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % and integer variables.
 %
 % Usage:
-%   x = vorlin_minimize (fun, x0, lb, ub)
-%   [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options)
+%   x = vorlin_minimize(fun, x0, lb, ub)
+%   [x, fval, exitflag, output] = vorlin_minimize(fun, x0, lb, ub, options)
 %
 % Example:
 %   f = @(x) sum ((x - 1) .^ 2) + 10 * sum (1 - cos (2 * pi * (x - 1)));
-%   [x, fval, exitflag] = vorlin_minimize (f, [0 0], [-5 -5], [5 5])
+%   [x, fval, exitflag] = vorlin_minimize(f, [0 0], [-5 -5], [5 5])
 %
 % Inputs:
 %   fun      a function handle (anonymous, nested, subfunction or named) or

@@ -2,13 +2,13 @@ function options = vorlin_options (varargin)
 % VORLIN_OPTIONS  Options for vorlin_minimize.
 %
 % Usage:
-%   vorlin_options ()                        % lists every option
-%   options = vorlin_options ()              % all options at their defaults ([])
-%   options = vorlin_options ('Name', value, ...)
-%   options = vorlin_options (old, 'Name', value, ...)
+%   vorlin_options()                        % lists every option
+%   options = vorlin_options()              % all options at their defaults ([])
+%   options = vorlin_options('Name', value, ...)
+%   options = vorlin_options(old, 'Name', value, ...)
 %
 % Example:
-%   opts = vorlin_options ('IntegerVariables', [1 3], 'MaxFunctionEvaluations', 2e4, 'Display', 'iter');
+%   opts = vorlin_options('IntegerVariables', [1 3], 'MaxFunctionEvaluations', 2e4, 'Display', 'iter');
 %
 % Names match in any capitals, as optimset's do; an unknown name is an error
 % that names the nearest option. A value of [] stands for the default.

@@ -3,6 +3,7 @@ function stop = vorlin_plotbest (x, optimValues, state)
 % number of evaluations, drawn as the run goes.
 %
 % Usage:
+%   stop = vorlin_plotbest(x, optimValues, state)   % as vorlin_minimize calls it
 %   opts = vorlin_options ('PlotFcn', @vorlin_plotbest);
 %   [x, fval] = vorlin_minimize (fun, x0, lb, ub, opts);
 %

@@ -4,7 +4,7 @@
 
 minimize_help = evalc("help vorlin_minimize");
 required = {
-  "[x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options)"
+  "[x, fval, exitflag, output] = vorlin_minimize(fun, x0, lb, ub, options)"
   "nargout (fun) >= 2"
   "anonymous function"
   "@(x) mycost (x, data)"
