@@ -12,6 +12,7 @@
 
 #include "gateway_state.h"
 #include "gateway_test_support.h"
+#include "run/module_state.h"
 #include "qox.h"
 
 namespace gateway_test {
@@ -113,11 +114,11 @@ TEST_F(ControlledRunTest, AStopFromInsideAnEvaluationReleasesTheEnginesMemoryAnd
   EXPECT_LT(heap_in_use() - heap_before, runs * 27L * 16L) << "the working memory of stopped runs was kept";
   // The trace was closed: no run is under way, and a raw run afterwards is
   // an outermost run again.
-  EXPECT_EQ(qox_open, FALSE);
-  const int opened_before = number_qox_open;
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
+  const int opened_before = engine_module_state().number_qox_open;
   vorlin(5, "minimize", "bowl", std::vector<double>{0.5}, std::vector<double>{-1.0}, std::vector<double>{1.0},
          std::vector<double>{-1.0});
-  EXPECT_EQ(number_qox_open, opened_before + 1);
+  EXPECT_EQ(engine_module_state().number_qox_open, opened_before + 1);
 }
 
 TEST_F(ControlledRunTest, EveryPersistentOptionIsPutBackHoweverTheRunEnds) {
@@ -235,8 +236,7 @@ TEST_F(ControlledRunTest, EvaluatingColumnsJudgesEachPointAsARunDoes) {
   EXPECT_EQ(shapes, std::vector<std::size_t>(6, 1)) << "each point handed over as a row";
 }
 
-TEST(MinimizeByHandle, AHandleGivesTheResultsOfTheNamedFunctionBitForBit) {
-  substitute_host::register_function("bowl", bowl);
+TEST_F(ControlledRunTest, MinimizeByAHandleGivesTheResultsOfTheNamedFunctionBitForBit) {
   vorlin(0, "set", "qox_out_file", "/dev/null");
   for (const bool with_test : {false, true}) {
     substitute_host::register_function("deciding", [&](int, const std::vector<mxArray*>& inputs) {
@@ -263,7 +263,6 @@ TEST(MinimizeByHandle, AHandleGivesTheResultsOfTheNamedFunctionBitForBit) {
           << "output " << i + 1 << (with_test ? " with test" : " without test");
     }
   }
-  EXPECT_EQ(substitute_host::live_arrays(), 0);
 }
 
 }  // namespace
