@@ -12,6 +12,7 @@
 #include "host_resources.h"
 #include "qox.h"
 #include "random_source.h"
+#include "run_size_check.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -47,6 +48,21 @@ struct RunResources {
   HostBlock<double> acceptance_flag_block;   // without test
 };
 
+// A trace that could not be written to its end does not change the run's
+// results; the user is told on the command window which file and why.
+void warn_of_incomplete_trace() {
+  char message[256];
+  if (qox_take_trace_write_failure(message, sizeof message)) {
+    mexWarnMsgIdAndTxt("vorlin:traceIncomplete", "%s", message);
+  }
+}
+
+// A report left by a run that an error ended belongs to no later run.
+void discard_trace_write_failure() {
+  char unused[1];
+  qox_take_trace_write_failure(unused, sizeof unused);
+}
+
 void report_engine_failure(int exit_code) {
   if (exit_code == ALLOCATION_FAILED) raise_gateway_error("Error: calloc in qox () failed.");
   if (exit_code == TRACE_OPEN_FAILED) {
@@ -57,19 +73,42 @@ void report_engine_failure(int exit_code) {
   }
 }
 
+// A handle's messages name it by its text (cut to the buffer).
+void name_handle(const mxArray* handle, char (&name)[NAME_BUFFER_SIZE]) {
+  mxArray* input = const_cast<mxArray*>(handle);
+  mxArray* text = nullptr;
+  mexCallMATLAB(1, &text, 1, &input, "func2str");
+  const HostArray owned_text(text);
+  if (text == nullptr || !mxIsChar(text)) {
+    std::snprintf(name, sizeof name, "%s", "function handle");
+    return;
+  }
+  mxGetString(text, name, sizeof name);
+}
+
 }  // namespace
 
 void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs <= 5) raise_gateway_error("Error: At least 5 operands are expected for 'minimize'.");
-  if (!mxIsChar(prhs[1])) raise_gateway_error("Error: The first operand must be the name of the cost function");
-  RunState run;
-  if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
-  mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
+  // A function handle is accepted too: it is called through feval.
+  const bool by_handle = mxIsClass(prhs[1], "function_handle");
+  if (!by_handle && !mxIsChar(prhs[1])) {
+    raise_gateway_error("Error: The first operand must be the name of the cost function");
+  }
+  MatlabCostCall run;
+  if (by_handle) {
+    run.cost_func_handle = prhs[1];
+    name_handle(prhs[1], run.cost_func_name);
+  } else {
+    if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
+    mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
+  }
   if (!operands_are_equal_columns(prhs)) {
     raise_gateway_error("Error: The second through fifth operands must be columns vectors of the same size.");
   }
   const std::size_t n = mxGetM(prhs[2]);
   const long number_parameters = static_cast<long>(n);
+  require_curvature_matrix_fits(n);
 
   RunResources owned;
   owned.outputs[0] = new_double_array(1, 1);
@@ -102,14 +141,19 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // The bridge and the release mode stay those picked here for the whole
   // run, whatever "set" does meanwhile.
-  const bool with_test = test_in_cost_func != 0;
+  GatewayModuleState& state = module_state();
+  const bool with_test = state.settings.test_in_cost_func != 0;
   run.cost_function = with_test ? cost_function_with_test : cost_function_without_test;
   run.matlab_cost_func_nrhs = with_test ? nrhs - 3 : nrhs - 5;
-  owned.matlab_cost_func_prhs = new_host_block<mxArray*>(static_cast<std::size_t>(run.matlab_cost_func_nrhs));
+  // A handle takes one slot more, in front of the cost function's inputs.
+  const int handle_slots = by_handle ? 1 : 0;
+  owned.matlab_cost_func_prhs =
+      new_host_block<mxArray*>(static_cast<std::size_t>(run.matlab_cost_func_nrhs + handle_slots));
   if (!owned.matlab_cost_func_prhs) {
     raise_gateway_error("Internal Error: matlab_cost_func_prhs cannot be allocated.");
   }
-  run.matlab_cost_func_prhs = owned.matlab_cost_func_prhs.get();
+  run.matlab_cost_func_prhs = owned.matlab_cost_func_prhs.get() + handle_slots;
+  if (by_handle) run.matlab_cost_func_prhs[-1] = const_cast<mxArray*>(run.cost_func_handle);
 
   owned.parameter_argument = new_double_array(n, 1);
   run.matlab_cost_func_prhs[0] = owned.parameter_argument.get();
@@ -142,13 +186,15 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // Every minimisation, a nested one too, restarts the one random source
   // from rand_seed; an enclosing run's later draws follow from that.
+  long& rand_seed = state.settings.rand_seed;
   resettable_randflt(&rand_seed, 1);
-  USER_DEFINES& options = *USER_QOX_OPTIONS;
+  USER_DEFINES& options = *state.options_record;
   options.Immediate_Exit = 0;
 
   int exit_code = 0;
   int cost_flag = 0;
   double result = 0.0;
+  discard_trace_write_failure();
   {
     const ActiveRun active(run);
     result = qox(run.cost_function, randflt, &rand_seed, cost_parameters, parameter_lower_bound,
@@ -159,6 +205,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   double* const status = mxGetPr(owned.outputs[4].get());
   status[0] = static_cast<double>(exit_code);
   status[1] = static_cast<double>(cost_flag);
+  warn_of_incomplete_trace();
   report_engine_failure(exit_code);
 
   // Hand over as many outputs as the host has room for; the rest are

@@ -75,6 +75,13 @@ OwnedArray make_int32(int value) {
   return OwnedArray(array);
 }
 
+OwnedArray make_function_handle(const std::string& name) {
+  mxArray* array = new_array(ArrayClass::FunctionHandle, 1, 1);
+  array->real.clear();
+  array->text = name;
+  return OwnedArray(array);
+}
+
 std::vector<double> values_of(const mxArray* array) {
   if (checked_array(array, "values_of") == nullptr) return {};
   return array->real;
@@ -110,6 +117,99 @@ bool mxIsSparse(const mxArray* array) {
 
 bool mxIsChar(const mxArray* array) {
   return checked_array(array, "mxIsChar") != nullptr && array->array_class == ArrayClass::Char;
+}
+
+bool mxIsNumeric(const mxArray* array) {
+  if (checked_array(array, "mxIsNumeric") == nullptr) return false;
+  const ArrayClass c = array->array_class;
+  return c == ArrayClass::Double || c == ArrayClass::ComplexDouble || c == ArrayClass::SparseDouble ||
+         c == ArrayClass::Int32;
+}
+
+bool mxIsLogical(const mxArray* array) {
+  return checked_array(array, "mxIsLogical") != nullptr && array->array_class == ArrayClass::Logical;
+}
+
+bool mxIsClass(const mxArray* array, const char* class_name) {
+  if (checked_array(array, "mxIsClass") == nullptr) return false;
+  const std::string name(class_name);
+  switch (array->array_class) {
+    case ArrayClass::Double:
+    case ArrayClass::ComplexDouble:
+    case ArrayClass::SparseDouble:
+      return name == "double";
+    case ArrayClass::Char:
+      return name == "char";
+    case ArrayClass::Logical:
+      return name == "logical";
+    case ArrayClass::Int32:
+      return name == "int32";
+    case ArrayClass::FunctionHandle:
+      return name == "function_handle";
+  }
+  return false;
+}
+
+std::size_t mxGetNumberOfElements(const mxArray* array) {
+  return checked_array(array, "mxGetNumberOfElements") != nullptr ? array->rows * array->columns : 0;
+}
+
+bool mxIsInt32(const mxArray* array) {
+  return checked_array(array, "mxIsInt32") != nullptr && array->array_class == ArrayClass::Int32;
+}
+
+// The substitute host makes no arrays of these classes.
+bool mxIsCell(const mxArray* array) {
+  checked_array(array, "mxIsCell");
+  return false;
+}
+bool mxIsStruct(const mxArray* array) {
+  checked_array(array, "mxIsStruct");
+  return false;
+}
+bool mxIsInt8(const mxArray* array) {
+  checked_array(array, "mxIsInt8");
+  return false;
+}
+bool mxIsUint8(const mxArray* array) {
+  checked_array(array, "mxIsUint8");
+  return false;
+}
+bool mxIsInt16(const mxArray* array) {
+  checked_array(array, "mxIsInt16");
+  return false;
+}
+bool mxIsUint16(const mxArray* array) {
+  checked_array(array, "mxIsUint16");
+  return false;
+}
+bool mxIsUint32(const mxArray* array) {
+  checked_array(array, "mxIsUint32");
+  return false;
+}
+bool mxIsInt64(const mxArray* array) {
+  checked_array(array, "mxIsInt64");
+  return false;
+}
+bool mxIsUint64(const mxArray* array) {
+  checked_array(array, "mxIsUint64");
+  return false;
+}
+
+const char* mxGetClassName(const mxArray* array) {
+  if (checked_array(array, "mxGetClassName") == nullptr) return "unknown";
+  switch (array->array_class) {
+    case ArrayClass::Char:
+      return "char";
+    case ArrayClass::Logical:
+      return "logical";
+    case ArrayClass::Int32:
+      return "int32";
+    case ArrayClass::FunctionHandle:
+      return "function_handle";
+    default:
+      return "double";
+  }
 }
 
 double mxGetScalar(const mxArray* array) {

@@ -57,17 +57,17 @@ TEST_F(OptionTableTest, ResetRestoresEveryDefaultAndKeepsTheNameBufferTail) {
   vorlin(0, "set", "qox_out_file", "a_much_longer_trace_name.log");
   vorlin(0, "set", "cost_precision", 0.5);
   vorlin(0, "set", "sequential_parameters", 3.0);
-  gateway::USER_QOX_OPTIONS->User_Tangents = 1;
-  gateway::USER_QOX_OPTIONS->Curvature_0 = -1;
-  gateway::USER_QOX_OPTIONS->Prob_Bias = 0.25;  // not an option: reset leaves it
+  gateway::module_state().options_record->User_Tangents = 1;
+  gateway::module_state().options_record->Curvature_0 = -1;
+  gateway::module_state().options_record->Prob_Bias = 0.25;  // not an option: reset leaves it
   vorlin(0, "reset", "ignored operand");
   vorlin(0, "set");
   EXPECT_EQ(printed_text(), default_listing);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->User_Tangents, 0);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->Curvature_0, 0);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->Prob_Bias, 0.25);
+  EXPECT_EQ(gateway::module_state().options_record->User_Tangents, 0);
+  EXPECT_EQ(gateway::module_state().options_record->Curvature_0, 0);
+  EXPECT_EQ(gateway::module_state().options_record->Prob_Bias, 0.25);
   // Only "qox.log" and its NUL were written: the old name's tail is still there.
-  EXPECT_STREQ(gateway::USER_QOX_OPTIONS->Qox_Out_File + 8, "onger_trace_name.log");
+  EXPECT_STREQ(gateway::module_state().options_record->Qox_Out_File + 8, "onger_trace_name.log");
 }
 
 TEST_F(OptionTableTest, OneNameShowsItsLineOnly) {
@@ -108,31 +108,48 @@ TEST_F(OptionTableTest, ChangedValuesEchoInTheirOwnFormat) {
   }
 }
 
-TEST_F(OptionTableTest, IntAndLongConvertersTruncateTowardZeroAndMapNaNAndOverflowToTheMinimum) {
+TEST_F(OptionTableTest, IntAndLongOptionsTruncateTowardZeroAndRefuseWhatDoesNotFitKeepingTheOldValue) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
+  const std::string int_refusal =
+      "Error: The value of 'maximum_cost_repeat' must be a number whose integer part lies in -2147483648 .. "
+      "2147483647.";
+  const std::string long_refusal =
+      "Error: The value of 'limit_generated' must be a number whose integer part lies in -9223372036854775808 .. "
+      "9223372036854775807.";
+  constexpr int kKeptInt = 17;
+  constexpr long kKeptLong = 23;
+  vorlin(0, "reset");  // the first call makes the record
   struct Case {
     double value;
+    bool int_fits;
     int as_int;
+    bool long_fits;
     long as_long;
   };
   const Case cases[] = {
-      {2.9, 2, 2},
-      {-2.9, -2, -2},
-      {-0.5, 0, 0},
-      {2147483647.9, INT_MAX, 2147483647L},
-      {2147483648.0, INT_MIN, 2147483648L},
-      {-2147483649.0, INT_MIN, -2147483649L},
-      {9.3e18, INT_MIN, LONG_MIN},
-      {nan, INT_MIN, LONG_MIN},
-      {inf, INT_MIN, LONG_MIN},
-      {-inf, INT_MIN, LONG_MIN},
+      {2.9, true, 2, true, 2},
+      {-2.9, true, -2, true, -2},
+      {-0.5, true, 0, true, 0},
+      {2147483647.9, true, INT_MAX, true, 2147483647L},
+      {-2147483648.9, true, INT_MIN, true, -2147483648L},
+      {2147483648.0, false, 0, true, 2147483648L},
+      {-2147483649.0, false, 0, true, -2147483649L},
+      {-9223372036854775808.0, false, 0, true, LONG_MIN},
+      {9223372036854775808.0, false, 0, false, 0},
+      {9.3e18, false, 0, false, 0},
+      {-9.3e18, false, 0, false, 0},
+      {nan, false, 0, false, 0},
+      {inf, false, 0, false, 0},
+      {-inf, false, 0, false, 0},
   };
   for (const Case& c : cases) {
-    vorlin(0, "set", "maximum_cost_repeat", c.value);
-    vorlin(0, "set", "limit_generated", c.value);
-    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Maximum_Cost_Repeat, c.as_int) << c.value;
-    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Limit_Generated, c.as_long) << c.value;
+    gateway::module_state().options_record->Maximum_Cost_Repeat = kKeptInt;
+    gateway::module_state().options_record->Limit_Generated = kKeptLong;
+    EXPECT_EQ(error_of(0, "set", "maximum_cost_repeat", c.value), c.int_fits ? "(no error)" : int_refusal) << c.value;
+    EXPECT_EQ(error_of(0, "set", "limit_generated", c.value), c.long_fits ? "(no error)" : long_refusal) << c.value;
+    EXPECT_EQ(gateway::module_state().options_record->Maximum_Cost_Repeat, c.int_fits ? c.as_int : kKeptInt) << c.value;
+    EXPECT_EQ(gateway::module_state().options_record->Limit_Generated, c.long_fits ? c.as_long : kKeptLong) << c.value;
   }
 }
 
@@ -141,20 +158,20 @@ TEST_F(OptionTableTest, RealConverterKeepsTheValueExactly) {
                            -std::numeric_limits<double>::infinity()};
   for (const double value : values) {
     vorlin(0, "set", "delta_x", value);
-    EXPECT_EQ(std::memcmp(&gateway::USER_QOX_OPTIONS->Delta_X, &value, sizeof value), 0) << value;
+    EXPECT_EQ(std::memcmp(&gateway::module_state().options_record->Delta_X, &value, sizeof value), 0) << value;
   }
   vorlin(0, "set", "delta_x", std::numeric_limits<double>::quiet_NaN());
-  EXPECT_TRUE(std::isnan(gateway::USER_QOX_OPTIONS->Delta_X));
+  EXPECT_TRUE(std::isnan(gateway::module_state().options_record->Delta_X));
 }
 
 TEST_F(OptionTableTest, TraceFileNameOfSeventyNineCharactersFitsAndEightyIsRefusedKeepingTheOldName) {
   const std::string longest(79, 'f');
   vorlin(0, "set", "qox_out_file", longest);
-  EXPECT_EQ(std::string(gateway::USER_QOX_OPTIONS->Qox_Out_File), longest);
+  EXPECT_EQ(std::string(gateway::module_state().options_record->Qox_Out_File), longest);
   vorlin(0, "set", "qox_out_file", "kept.log");
   EXPECT_EQ(error_of(0, "set", "qox_out_file", std::string(80, 'g')),
             "Error: The trace file name is too long (at most 79 characters).");
-  EXPECT_STREQ(gateway::USER_QOX_OPTIONS->Qox_Out_File, "kept.log");
+  EXPECT_STREQ(gateway::module_state().options_record->Qox_Out_File, "kept.log");
 }
 
 TEST_F(OptionTableTest, EveryErrorOfSetLeavesTheTargetUnchanged) {
