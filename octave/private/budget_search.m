@@ -1,150 +1,216 @@
-function out = budget_search(anneal, fun2, x0, lb, ub, isint, budget, opts)
-  % BUDGET_SEARCH  Spends a budget of evaluations on annealing runs, each
-  % followed by a local polish of its best point, restarting with the
-  % budget that is left until it is spent or the best cost stalls.
+function run = budget_search (fun, outputs, problem, opts, budget, progress, clock)
+  % BUDGET_SEARCH  The search of vorlin_minimize: annealing runs fitted to
+  % their share of BUDGET evaluations, each followed by a polish of its best
+  % point, restarted with what is left until the budget is spent, the best
+  % cost stalls or one of the caller's limits ends the search.
   %
-  %   out = budget_search(anneal, fun2, x0, lb, ub, isint, budget, opts)
+  %   run = budget_search (fun, outputs, problem, opts, budget, progress, clock)
   %
-  %   anneal  handle [x, f, used, status] = anneal(start, settings, seed, cap):
-  %           one engine run from START with the module options in the
-  %           struct SETTINGS and random seed SEED, at most CAP evaluations;
-  %           x, f its best valid point (f Inf when it found none)
-  %   fun2    handle [cost, valid] = fun2(x) for the polish evaluations
-  %   x0, lb, ub, isint   start point, bounds, integer mask (columns)
-  %   budget  the most evaluations of all phases together
-  %   opts    struct with the fields
-  %     seed        seed of the first run; run k (from 0) uses seed + 7919 k
-  %     tolf        a gain below tolf * (1 + |f|) is no improvement
-  %     polish      logical: polish the best point of each run
-  %     stallRuns   stop once this many runs in a row improved on nothing
-  %                 (0: never stop early)
-  %     engine      struct of module options that override the fitted ones
-  %     shouldStop  handle returning true when the caller wants to end now
+  %   Run k (from 0) uses the seed opts.Seed + 7919 k. Run 0 starts at x0 and
+  %   explores the whole box; odd runs anneal again around the best point so
+  %   far, at a low temperature; the other even runs start from random
+  %   points. Each run gets 15 % of the budget (run 0) or 20 % of what is
+  %   left, and engine settings fitted to that share (engine_settings_for),
+  %   with opts.Engine over them. The polish (opts.Polish) is polish_point.
+  %   The search stalls once opts.MaxStallRuns runs in a row lowered the best
+  %   cost by no more than opts.FunctionTolerance * (1 + |best cost|).
   %
-  %   out: x, f (the best point over all phases, Inf when none was valid),
-  %   used, reason ('budget', 'stall', 'stopped', 'no valid point'), and
-  %   runs, a struct array with one element per run: start ('x0' or
-  %   'random'), seed, annealEvaluations, annealBest, engineStatus,
-  %   polishEvaluations, polishBest, best (the overall best after the run).
-  n = sum(ub > lb);
-  firstShare = 0.3;     % share of the budget given to the first run
-  restartShare = 0.3;   % share of what is left given to each later run
-  minRun = 20 * (n + 1);
-  polishCap = 200 * (n + 1);
-  if isfield(opts, 'firstShare')
-    firstShare = opts.firstShare;
-    restartShare = opts.restartShare;
+  %   run has the fields of controlled_engine_run (x, fval, engineStatus,
+  %   funcCount, stopReason, seed, iterations, accepted, history), with
+  %   stopReason also 'stall', and phases: one element per annealing run
+  %   with start ('x0', 'best' or 'random'), seed, evaluations, best (its
+  %   best cost, NaN for none), engineStatus, polishEvaluations, polishBest
+  %   (NaN when not polished) and bestSoFar (the best cost after the run).
+  n = sum (problem.ub > problem.lb);
+  isint = problem.types > 0;
+  first_share = 0.15;
+  restart_share = 0.2;
+  min_run = 20 * (n + 1);
+  polish_cap = 200 * (n + 1);
+  % a budget without end is planned in rounds of the default budget
+  plan = budget;
+  if (! isfinite (plan))
+    plan = 3000 * max (n, 1);
   end
-  bestTemperature = 1e-2;
-  if isfield(opts, 'bestTemperature')
-    bestTemperature = opts.bestTemperature;
+  best_x = NaN (problem.n, 1);
+  best_f = NaN;
+  used = 0;
+  history = zeros (0, 2);
+  iterations = 0;
+  accepted = 0;
+  last_status = NaN;
+  stop_reason = 'MaxFunctionEvaluations';
+  stop_kind = '';
+  phases = struct ('start', {}, 'seed', {}, 'evaluations', {}, 'best', {}, 'engineStatus', {}, ...
+                   'polishEvaluations', {}, 'polishBest', {}, 'bestSoFar', {});
+  every = 0;
+  at_best = false;
+  if (! isempty (progress))
+    every = opts.DisplayInterval;
+    at_best = ! isempty ([opts.OutputFcn, opts.PlotFcn]);
   end
-  firstTemperature = 1;
-  if isfield(opts, 'firstTemperature')
-    firstTemperature = opts.firstTemperature;
-  end
-  finalTemperature = 1e-6;
-  if isfield(opts, 'finalTemperature')
-    finalTemperature = opts.finalTemperature;
-  end
-  hotTemperature = firstTemperature;
-  hotFinal = finalTemperature;
-  if isfield(opts, 'hotTemperature')
-    hotTemperature = opts.hotTemperature;
-    hotFinal = opts.hotFinal;
-  end
-  out = struct('x', x0, 'f', Inf, 'used', 0, 'reason', 'budget', 'runs', struct([]));
-  k = 0;
   stalled = 0;
-  while true
-    left = budget - out.used;
-    if left <= 0
-      out.reason = 'budget';
-      break;
-    end
-    if opts.shouldStop()
-      out.reason = 'stopped';
-      break;
-    end
-    if k == 0
-      cap = ceil(firstShare * budget);
+  invalid_runs = 0;
+  k = 0;
+  while (used < budget)
+    left = budget - used;
+    if (k == 0)
+      cap = ceil (first_share * plan);
     else
-      cap = ceil(restartShare * left);
+      cap = ceil (restart_share * min (left, plan));
     end
-    cap = min(left, max(cap, minRun));
-    % odd runs anneal again around the best point at a low first
-    % temperature; even runs start afresh from random points
-    fromBest = mod(k, 2) == 1 && isfinite(out.f) && bestTemperature > 0;
-    if fromBest
-      settings = engine_settings_for(n, cap, 'first_temperature', bestTemperature, ...
-                                     'final_temperature', min(finalTemperature, bestTemperature / 10));
-      start = out.x;
-    else
-      if k == 0
-        % the first run explores the whole box
-        settings = engine_settings_for(n, cap, 'first_temperature', hotTemperature, ...
-                                       'final_temperature', hotFinal);
-      else
-        settings = engine_settings_for(n, cap, 'first_temperature', firstTemperature, ...
-                                       'final_temperature', finalTemperature);
-      end
-      start = x0;
+    cap = min (left, max (cap, min_run));
+    seed = opts.Seed + 7919 * k;
+    if (abs (seed) >= 2^53)
+      seed = opts.Seed - 7919 * k;
     end
-    settings.user_initial_parameters = double(k == 0 || fromBest);
-    names = fieldnames(opts.engine);
-    for j = 1:numel(names)
-      settings.(names{j}) = opts.engine.(names{j});
-    end
-    seed = opts.seed + 7919 * k;
-    [xr, fr, used, status] = anneal(start, settings, seed, cap);
-    out.used = out.used + used;
-    if k == 0
+    ropts = opts;
+    ropts.Seed = seed;
+    rproblem = problem;
+    if (k == 0)
       start = 'x0';
-    elseif fromBest
+      settings = engine_settings_for (n, cap);
+      settings.user_initial_parameters = 1;
+    elseif (mod (k, 2) == 1 && ! isnan (best_f))
       start = 'best';
+      rproblem.x0 = best_x;
+      settings = engine_settings_for (n, cap, 'first_temperature', 1e-3, 'final_temperature', 1e-9);
+      settings.user_initial_parameters = 1;
     else
       start = 'random';
+      settings = engine_settings_for (n, cap, 'first_temperature', 1e-4, 'final_temperature', 1e-9);
+      settings.user_initial_parameters = 0;
     end
-    run = struct('start', start, 'seed', seed, 'annealEvaluations', used, ...
-                 'annealBest', fr, 'engineStatus', status, 'polishEvaluations', 0, 'polishBest', fr, 'best', NaN);
-    fbefore = out.f;
-    if fr < out.f
-      out.x = xr;
-      out.f = fr;
+    given = fieldnames (opts.Engine);
+    for j = 1:numel (given)
+      settings.(given{j}) = opts.Engine.(given{j});
     end
-    if opts.polish && isfinite(fr) && out.used < budget && ~opts.shouldStop()
-      [xp, fp, used] = polish_point(fun2, xr, fr, lb, ub, isint, min(budget - out.used, polishCap), opts.tolf);
-      out.used = out.used + used;
-      run.polishEvaluations = used;
-      run.polishBest = fp;
-      if fp < out.f
-        out.x = xp;
-        out.f = fp;
+    ropts.Engine = settings;
+    if (isfinite (opts.MaxTime))
+      ropts.MaxTime = opts.MaxTime - toc (clock);
+      if (ropts.MaxTime <= 0)
+        stop_reason = 'MaxTime';
+        break;
       end
     end
-    run.best = out.f;
-    if run.annealEvaluations + run.polishEvaluations == 0
-      out.reason = 'no progress';      % nothing more can be learnt
+    offset = used;
+    run_progress = [];
+    if (! isempty (progress))
+      run_progress = @(counts, x) run_step (counts, x, offset);
+    end
+    r = controlled_engine_run (fun, outputs, rproblem, ropts, cap, run_progress);
+    used = used + r.funcCount;
+    iterations = iterations + r.iterations;
+    accepted = accepted + r.accepted;
+    last_status = r.engineStatus;
+    before = best_f;
+    for j = 1:rows (r.history)
+      if (isnan (best_f) || r.history(j, 2) < best_f)
+        best_f = r.history(j, 2);
+        history(end + 1, :) = [offset + r.history(j, 1), best_f];
+      end
+    end
+    if (! isnan (r.fval) && (r.fval == best_f))
+      best_x = r.x;
+    end
+    phase = struct ('start', start, 'seed', seed, 'evaluations', r.funcCount, 'best', r.fval, ...
+                    'engineStatus', r.engineStatus, 'polishEvaluations', 0, 'polishBest', NaN, ...
+                    'bestSoFar', best_f);
+    if (r.engineStatus == 7 || r.engineStatus == 5 ...
+        || ! strcmp (r.stopReason, 'engine') && ! strcmp (r.stopReason, 'MaxFunctionEvaluations'))
+      % the engine refused its options, fun asked it to stop, or a limit of
+      % the caller ended the run
+      stop_reason = r.stopReason;
+      phases(end + 1) = phase;
       break;
     end
-    if isempty(out.runs)
-      out.runs = run;
-    else
-      out.runs(end + 1) = run;
+    if (opts.Polish && ! isnan (r.fval) && used < budget)
+      pbudget = min (budget - used, polish_cap);
+      pstart = used;
+      try
+        [~, pf] = polish_point (@polish_cost, r.x, r.fval, problem.lb, problem.ub, isint, pbudget, ...
+                                opts.FunctionTolerance);
+      catch err
+        if (! strcmp (err.identifier, 'vorlin:searchStop'))
+          rethrow (err);
+        end
+        pf = best_f;
+      end
+      phase.polishEvaluations = used - pstart;
+      phase.polishBest = pf;
+      phase.bestSoFar = best_f;
+      if (! isempty (stop_kind))
+        stop_reason = stop_kind;
+        phases(end + 1) = phase;
+        break;
+      end
     end
+    phases(end + 1) = phase;
     k = k + 1;
-    if isfinite(fbefore) && ~(fbefore - out.f > opts.tolf * (1 + abs(out.f)))
+    if (phase.evaluations + phase.polishEvaluations == 0)
+      stop_reason = 'engine';            % nothing more can be learnt
+      break;
+    end
+    if (! isnan (before) && ! (before - best_f > opts.FunctionTolerance * (1 + abs (best_f))))
       stalled = stalled + 1;
     else
       stalled = 0;
     end
-    if opts.stallRuns > 0 && stalled >= opts.stallRuns
-      out.reason = 'stall';
+    if (r.engineStatus == 4)
+      invalid_runs = invalid_runs + 1;
+    else
+      invalid_runs = 0;
+    end
+    if (stalled >= opts.MaxStallRuns)
+      stop_reason = 'stall';
+      if (invalid_runs >= stalled)
+        % every stalled run gave up on too many invalid points in a row
+        stop_reason = 'engine';
+      end
       break;
     end
   end
-  if ~isfinite(out.f)
-    out.reason = 'no valid point';
+  run = struct ('x', best_x, 'fval', best_f, 'engineStatus', last_status, 'funcCount', used, ...
+                'stopReason', stop_reason, 'seed', opts.Seed, 'iterations', iterations, ...
+                'accepted', accepted, 'history', history, 'phases', phases, 'stallRuns', opts.MaxStallRuns);
+
+  function [cost, valid] = polish_cost (x)
+    % one polish evaluation, under the same limits as the engine's
+    if (isfinite (opts.MaxTime) && toc (clock) >= opts.MaxTime)
+      stop_kind = 'MaxTime';
+      error ('vorlin:searchStop', 'time limit');
+    end
+    cost = judged_costs (fun, outputs, x, problem);
+    used = used + 1;
+    valid = ! isnan (cost);
+    better = valid && (isnan (best_f) || cost < best_f);
+    if (better)
+      best_f = cost;
+      best_x = x;
+      history(end + 1, :) = [used, cost];
+      if (cost <= opts.ObjectiveLimit)
+        stop_kind = 'ObjectiveLimit';
+        error ('vorlin:searchStop', 'objective limit');
+      end
+    end
+    if (! isempty (progress) && ((better && at_best) || (every > 0 && mod (used, every) == 0)))
+      counts = [used; best_f; cost; iterations; accepted; double(every > 0 && mod (used, every) == 0)];
+      if (progress (counts, best_x))
+        stop_kind = 'stopped';
+        error ('vorlin:searchStop', 'stopped');
+      end
+    end
+  end
+
+  function stop = run_step (counts, x, offset)
+    % the progress of one engine run, shown as progress of the whole search
+    counts(1) = counts(1) + offset;
+    if (! isnan (best_f) && ! (counts(2) < best_f))
+      counts(2) = best_f;
+      x = best_x;
+    end
+    counts(4) = counts(4) + iterations;
+    counts(5) = counts(5) + accepted;
+    stop = progress (counts, x);
   end
 end
-
