@@ -3,7 +3,7 @@
 # module need. Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel)
 
 missing=()
 for package in "${packages[@]}"; do

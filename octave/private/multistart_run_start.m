@@ -1,0 +1,34 @@
+function run = multistart_run_start(search, index, seed)
+  % MULTISTART_RUN_START  Run one start of a multi-start search and report
+  % it, whatever happens inside.
+  %
+  %   run = multistart_run_start(search, index, seed)
+  %
+  % search is a function handle, called as result = search(index, seed).
+  % run is a struct with the fields
+  %   start    the start index
+  %   seed     its seed
+  %   result   what search returned ([] when it failed)
+  %   failed   true when search raised an error
+  %   error    struct with identifier and message of that error (empty
+  %            strings when none)
+  %   host     the machine that ran the start
+  %   pid      the process that ran it
+  %   elapsed  seconds the start took
+  %
+  % This function runs in worker processes and on cluster servers: it
+  % catches every error of the search, so that the caller learns which
+  % start failed and why. (The parallel package's own error reports lose
+  % the original message.)
+  clock = tic();
+  run = struct("start", index, "seed", seed, "result", [], "failed", false, ...
+               "error", struct("identifier", "", "message", ""), ...
+               "host", gethostname(), "pid", getpid(), "elapsed", 0);
+  try
+    run.result = search(index, seed);
+  catch err
+    run.failed = true;
+    run.error = struct("identifier", err.identifier, "message", err.message);
+  end
+  run.elapsed = toc(clock);
+end
