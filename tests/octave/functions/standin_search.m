@@ -10,10 +10,10 @@ function result = standin_search(index, seed, setup)
   if nargin < 3
     setup = struct();
   end
-  if isfield(setup, "fail_start") && index == setup.fail_start
+  if isfield(setup, "fail_start") && any(index == setup.fail_start)
     error("standin:costFailed", "the cost function failed at start %d", index);
   end
-  if isfield(setup, "crash_start") && index == setup.crash_start
+  if isfield(setup, "crash_start") && any(index == setup.crash_start)
     kill(getpid(), 9);
   end
   if isfield(setup, "pause")
