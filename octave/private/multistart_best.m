@@ -3,7 +3,7 @@ function best = multistart_best(runs)
   %
   %   best = multistart_best(runs)
   %
-  % runs is the struct array of multistart_run_start, in start order, with
+  % runs is the struct array of __vorlin_run_start__, in start order, with
   % no failed start. The best start has the lowest result.fval; a NaN fval
   % (a start that found no valid point) ranks below every number. Among
   % equal values the lowest start index wins, so the choice never depends

@@ -9,11 +9,12 @@ function runs = multistart_cluster(search, seeds, cluster, workers, folders)
   % disconnected at the end. workers, when not empty, is the number of
   % processes that run starts on each server (the cluster's "nlocaljobs";
   % otherwise one per processor core of the server). folders is a cell
-  % array of folders that each server adds to its path when the folder
-  % exists there (the folders of vorlin and of the cost function), so that
-  % the servers find the same functions as this machine. The starts are
+  % array of folders that each server puts in front of its path, first
+  % folder first, when the folder exists there (the folders of vorlin and of
+  % the cost function), so that the servers find the same functions as
+  % this machine. The starts are
   % spread over the servers by netcellfun; runs is a column struct array
-  % in start order (see multistart_run_start).
+  % in start order (see __vorlin_run_start__).
   %
   % Errors:
   %   vorlin:multistart:serverLost    a server went away (its process ended
@@ -44,25 +45,29 @@ function runs = multistart_cluster(search, seeds, cluster, workers, folders)
     network_set(servers, "nlocaljobs", workers);
   end
 
-  % Make this machine's folders known on every server that has them.
+  % Make this machine's folders known on every server that has them, in
+  % the same order of precedence: addpath puts each in front, so the last
+  % added comes first.
   add_existing = @(list) cellfun(@(folder) exist(folder, "dir") == 7 && ! isempty(addpath(folder)), list);
   for k = 1:numel(names)
-    rfeval(add_existing, folders, 1, [], servers(k));
+    % With an output, rfeval waits for the answer; without one, the answer
+    % would stay queued and be taken for a start's report.
+    added = rfeval(add_existing, fliplr(folders(:)'), 1, [], servers(k));
   end
 
   starts = numel(seeds);
-  run_start = @multistart_run_start;
+  run_start = @__vorlin_run_start__;
   one_start = @(index, seed) run_start(search, index, seed);
   try
     runs = netcellfun(servers, one_start, num2cell((1:starts)'), num2cell(seeds(:)), ...
                       "UniformOutput", false);
   catch err
-    raise_cluster_error(err, names);
+    raise_cluster_error(err, names, info(1).network_id);
   end
-  runs = vertcat(runs{:});
+  runs = multistart_collect(runs, starts);
 end
 
-function raise_cluster_error(err, names)
+function raise_cluster_error(err, names, network)
   % netcellfun names a server by its index among the servers.
   index = str2double(regexp(err.message, "server with index (\\d+)", "tokens", "once"));
   server = "a server";
@@ -77,7 +82,8 @@ function raise_cluster_error(err, names)
   end
   error("vorlin:multistart:serverFailed", ...
         ["multistart: %s could not run a start (%s). Check that vorlin, its folder and the cost function " ...
-         "exist at the same paths there, or load the vorlin package on the server"], server, err.message);
+         "exist at the same paths there, or load the vorlin package on the server; the server's own report " ...
+         "is in its file /tmp/octave_error-<its host name>_%s.log"], server, err.message, network);
 end
 
 function close_quietly(connections)

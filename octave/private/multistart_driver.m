@@ -19,7 +19,7 @@ function [best, runs] = multistart_driver(search, settings)
   %
   % best is the index of the start with the lowest fval (the lowest index
   % among equal values); runs is the column struct array of every start
-  % (see multistart_run_start). The seeds depend on Seed and the start
+  % (see __vorlin_run_start__). The seeds depend on Seed and the start
   % index only, so the same Seed and Starts give the same best point bit
   % for bit whatever Workers is and wherever the starts run.
   %

@@ -8,7 +8,7 @@ function runs = multistart_local(search, seeds, workers)
   % after another in this process. With more, they run in that many worker
   % processes of the parallel package's parcellfun (at most one per start
   % and per processor core), each start handed to the next idle worker.
-  % runs is a column struct array in start order (see multistart_run_start).
+  % runs is a column struct array in start order (see __vorlin_run_start__).
   %
   % The workers are copies of this Octave process made when parcellfun
   % first needs them, and parcellfun keeps them for later calls: they see
@@ -19,7 +19,7 @@ function runs = multistart_local(search, seeds, workers)
   % A worker process that ends without returning its start (it crashed or
   % was killed) ends the call with the error vorlin:multistart:workerLost.
   starts = numel(seeds);
-  run_start = @multistart_run_start;
+  run_start = @__vorlin_run_start__;
   one_start = @(index, seed) run_start(search, index, seed);
   indices = num2cell((1:starts)');
   if workers <= 1 || starts == 1
@@ -36,5 +36,5 @@ function runs = multistart_local(search, seeds, workers)
           "multistart: a worker process ended without returning its start (it crashed or was killed): %s", ...
           err.message);
   end
-  runs = vertcat(runs{:});
+  runs = multistart_collect(runs, starts);
 end

@@ -1,8 +1,8 @@
-function run = multistart_run_start(search, index, seed)
-  % MULTISTART_RUN_START  Run one start of a multi-start search and report
+function run = __vorlin_run_start__(search, index, seed)
+  % __VORLIN_RUN_START__  Run one start of a multi-start search and report
   % it, whatever happens inside.
   %
-  %   run = multistart_run_start(search, index, seed)
+  %   run = __vorlin_run_start__(search, index, seed)
   %
   % search is a function handle, called as result = search(index, seed).
   % run is a struct with the fields
@@ -18,8 +18,10 @@ function run = multistart_run_start(search, index, seed)
   %
   % This function runs in worker processes and on cluster servers: it
   % catches every error of the search, so that the caller learns which
-  % start failed and why. (The parallel package's own error reports lose
-  % the original message.)
+  % start failed and why (the parallel package's own error reports lose
+  % the original message). It is not private, because a server hands it on
+  % to worker processes of its own, where a handle to a private function
+  % no longer resolves.
   clock = tic();
   run = struct("start", index, "seed", seed, "result", [], "failed", false, ...
                "error", struct("identifier", "", "message", ""), ...

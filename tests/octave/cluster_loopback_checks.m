@@ -1,0 +1,55 @@
+% The multi-start checks that cluster_test_loopback.sh runs against two
+% servers on loopback addresses: the cluster runs the same searches, bit
+% for bit, as this machine; a server that lacks the functions, a failing
+% start and a server that dies give their errors, and nothing hangs.
+addpath(multistart_private_path());
+pkg load parallel
+addresses = strsplit(getenv("VORLIN_CLUSTER_ADDRESSES"));
+names = strsplit(getenv("VORLIN_CLUSTER_NAMES"));
+sessions = str2double(strsplit(getenv("VORLIN_CLUSTER_SESSIONS")));
+folders = {fullfile(getenv("VORLIN_TEST_DIR"), "functions"), getenv("VORLIN_MODULE_DIR"), ...
+           fileparts(multistart_private_path())};
+connect = @() pconnect(addresses, struct("use_tls", false));
+hex = @(runs) arrayfun(@(run) {num2hex([run.result.x; run.result.fval; run.result.status])}, runs);
+search = @(index, seed) standin_search(index, seed);
+
+% A server that does not find vorlin's functions: a clear error that says
+% where to look.
+connections = connect();
+expect_error_id(@() multistart_driver(search, struct("Starts", 4, "Seed", 4242, "Workers", 1, ...
+                                                     "Cluster", connections, "Folders", {{}})), ...
+                "vorlin:multistart:serverFailed", "could not run a start .*octave_error-");
+
+% The same searches as on this machine, spread over both servers.
+settings = struct("Starts", 8, "Seed", 4242, "Workers", 2);
+[local_best, local_runs] = multistart_driver(search, settings);
+connections = connect();
+settings.Cluster = connections;
+settings.Folders = folders;
+[best, runs] = multistart_driver(search, settings);
+expect_equal(best, local_best, "the best start on the cluster");
+expect_equal(hex(runs), hex(local_runs), "the searches on the cluster");
+expect_equal(unique({runs.host}), sort(names), "the machines that ran the starts");
+
+% A failing start on a server: its message, seed and server reach the
+% caller, and the connections stay usable.
+failing = @(index, seed) standin_search(index, seed, struct("fail_start", 2));
+expect_error_id(@() multistart_driver(failing, settings), "vorlin:multistart:startFailed", ...
+                sprintf("start 2 of 8 \\(seed %d, on vorlin-test-[-0-9]+, .*the cost function failed at start 2", ...
+                        multistart_seeds(4242, 2)(2)));
+[best, runs] = multistart_driver(search, settings);
+expect_equal(hex(runs), hex(local_runs), "the searches after a failing start");
+
+% A server that dies in the middle of a run: the error names it, promptly.
+slow = @(index, seed) standin_search(index, seed, struct("pause", 1));
+settings.Workers = 1;
+system(sprintf("(sleep 2.5; kill -9 $(ps -o pid= -s %d)) >/dev/null 2>&1 &", sessions(2)));
+clock = tic();
+expect_error_id(@() multistart_driver(slow, settings), "vorlin:multistart:serverLost", ...
+                sprintf("server %s went away", strrep(addresses{2}, ".", "\\.")));
+expect_true(toc(clock) < 30, "the lost server was noticed after %.1f s", toc(clock));
+try
+  sclose(connections);
+catch
+  % The broken network is already closed.
+end
