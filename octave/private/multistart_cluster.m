@@ -1,89 +1,169 @@
-function runs = multistart_cluster(search, seeds, cluster, workers, folders)
+function runs = multistart_cluster(search, seeds, cluster, workers, folders, timeout)
   % MULTISTART_CLUSTER  Run the starts of a multi-start search on the
   % servers of a parallel cluster.
   %
-  %   runs = multistart_cluster(search, seeds, cluster, workers, folders)
+  %   runs = multistart_cluster(search, seeds, cluster, workers, folders, timeout)
   %
-  % cluster is a connections object of pconnect, or a cell array of server
-  % host names, which are then connected with pconnect's defaults and
-  % disconnected at the end. workers, when not empty, is the number of
-  % processes that run starts on each server (the cluster's "nlocaljobs";
-  % otherwise one per processor core of the server). folders is a cell
-  % array of folders that each server puts in front of its path, first
-  % folder first, when the folder exists there (the folders of vorlin and of
-  % the cost function), so that the servers find the same functions as
-  % this machine. The starts are
-  % spread over the servers by netcellfun; runs is a column struct array
-  % in start order (see __vorlin_run_start__).
+  % cluster is a connections object of the parallel package's pconnect.
+  % Each server receives a share of the starts at a time and runs them at
+  % once in that many processes: workers when it is not empty, otherwise
+  % the server's "nlocaljobs" setting (network_set), or else its number
+  % of processor cores. A server that returns its share gets the next one.
+  % folders is a cell array of folders that each server puts in front of
+  % its path, first folder first, when the folder exists there (the
+  % folders of vorlin and of the cost function), so that the servers find
+  % the same functions as this machine. timeout is the longest time, in
+  % seconds, to wait for the next answer of any server (Inf: no limit).
+  % runs is a column struct array in start order (see __vorlin_run_start__).
   %
-  % Errors:
+  % The starts are dealt out with the package's rfeval and select_sockets,
+  % the building blocks of its netcellfun, which cannot wait with a time
+  % limit: a server that stops answering without closing its connections
+  % (a machine that loses power or network) would block netcellfun forever.
+  %
+  % Errors; after each of them the cluster's connections are closed, since
+  % answers may still be on their way:
   %   vorlin:multistart:serverLost    a server went away (its process ended
-  %                                   or its connection broke) before every
-  %                                   start returned; the cluster network is
-  %                                   closed and no start is returned
-  %   vorlin:multistart:serverFailed  a server could not run a start at all
-  %                                   (for example it does not find vorlin)
-  %   vorlin:multistart:badCluster    cluster is neither of the above
+  %                                   or its connection broke)
+  %   vorlin:multistart:serverFailed  a server could not run its share (for
+  %                                   example it does not find vorlin)
+  %   vorlin:multistart:timeout       no server answered within timeout
+  %   vorlin:multistart:badCluster    cluster is not a connections object
+  %                                   with at least one server
   multistart_require_parallel();
-  if iscellstr(cluster)
-    connections = pconnect(cluster);
-    disconnect = onCleanup(@() close_quietly(connections));
-  elseif isa(cluster, "pconnections")
-    connections = cluster;
-  else
-    error("vorlin:multistart:badCluster", ...
-          "multistart: Cluster must be a connections object of pconnect or a cell array of host names.");
+  if ! isa(cluster, "pconnections")
+    error("vorlin:multistart:badCluster", "multistart: Cluster must be a connections object of pconnect.");
   end
-
-  info = network_get_info(connections);
-  servers = connections(! [info.local_machine]);
-  names = {info(! [info.local_machine]).peername};
-  if isempty(names)
+  info = network_get_info(cluster);
+  is_server = ! [info.local_machine];
+  if ! any(is_server)
     error("vorlin:multistart:badCluster", "multistart: the Cluster connections hold no server.");
   end
-  if ! isempty(workers)
-    network_set(servers, "nlocaljobs", workers);
+  if ! all([info(is_server).open])
+    error("vorlin:multistart:badCluster", "multistart: the Cluster connections are closed; connect again with pconnect.");
   end
+  servers = cluster(is_server);
+  info = info(is_server);
+  names = {info.peername};
+  if isempty(workers)
+    share = [info.nlocaljobs];
+    share(share == 0) = [info(share == 0).nproc];
+  else
+    share = repmat(workers, 1, numel(names));
+  end
+  share = max(share, 1);
+
+  cluster_run = struct("servers", servers, "names", {names}, "timeout", timeout, ...
+                       "network", info(1).network_id);
+  try
+    runs = deal_out_starts(cluster_run, search, seeds, share, folders);
+  catch err
+    close_quietly(cluster);
+    rethrow(err);
+  end
+end
+
+function runs = deal_out_starts(cluster_run, search, seeds, share, folders)
+  servers = cluster_run.servers;
+  count = numel(cluster_run.names);
 
   % Make this machine's folders known on every server that has them, in
   % the same order of precedence: addpath puts each in front, so the last
   % added comes first.
   add_existing = @(list) cellfun(@(folder) exist(folder, "dir") == 7 && ! isempty(addpath(folder)), list);
-  for k = 1:numel(names)
-    % With an output, rfeval waits for the answer; without one, the answer
-    % would stay queued and be taken for a start's report.
-    added = rfeval(add_existing, fliplr(folders(:)'), 1, [], servers(k));
+  for k = 1:count
+    send(cluster_run, k, add_existing, fliplr(folders(:)'));
+  end
+  waiting = true(1, count);
+  while any(waiting)
+    for k = await(cluster_run, waiting)
+      receive(cluster_run, k);
+      waiting(k) = false;
+    end
   end
 
   starts = numel(seeds);
-  run_start = @__vorlin_run_start__;
-  one_start = @(index, seed) run_start(search, index, seed);
-  try
-    runs = netcellfun(servers, one_start, num2cell((1:starts)'), num2cell(seeds(:)), ...
-                      "UniformOutput", false);
-  catch err
-    raise_cluster_error(err, names, info(1).network_id);
+  held = cell(1, count);
+  parts = {};
+  next = 1;
+  run_starts = @__vorlin_run_starts__;
+  while next <= starts || any(! cellfun(@isempty, held))
+    for k = find(cellfun(@isempty, held))
+      if next > starts
+        break;
+      end
+      chunk = next:min(starts, next + share(k) - 1);
+      next = chunk(end) + 1;
+      send(cluster_run, k, run_starts, search, chunk, seeds(chunk), share(k));
+      held{k} = chunk;
+    end
+    for k = await(cluster_run, ! cellfun(@isempty, held))
+      parts{end + 1} = receive(cluster_run, k);
+      held{k} = [];
+    end
   end
-  runs = multistart_collect(runs, starts);
+  runs = multistart_collect(parts, 1:starts);
 end
 
-function raise_cluster_error(err, names, network)
-  % netcellfun names a server by its index among the servers.
-  index = str2double(regexp(err.message, "server with index (\\d+)", "tokens", "once"));
-  server = "a server";
-  if isscalar(index) && index >= 1 && index <= numel(names)
-    server = sprintf("server %s", names{index});
+function send(cluster_run, k, varargin)
+  % Without an output, rfeval returns at once and the answer waits for
+  % receive.
+  try
+    rfeval(varargin{:}, 1, [], cluster_run.servers(k));
+  catch err
+    raise(cluster_run, err, k);
   end
-  if ! isempty(strfind(err.message, "communication error")) || ! isempty(strfind(err.message, "not open")) ...
-     || ! isempty(strfind(err.message, "network is closed"))
+end
+
+function answer = receive(cluster_run, k)
+  try
+    reply = precv(cluster_run.servers(k));
+  catch err
+    raise(cluster_run, err, k);
+  end
+  answer = reply{1};
+end
+
+function ready = await(cluster_run, busy)
+  % The busy servers with an answer waiting. Each server is watched on its
+  % own, a short while at a time, since the package tells which server
+  % failed on standard error only.
+  clock = tic();
+  ready = [];
+  while isempty(ready)
+    for k = find(busy)
+      try
+        answered = select_sockets(cluster_run.servers(k), 0.05);
+      catch err
+        raise(cluster_run, err, k);
+      end
+      if ! isempty(answered)
+        ready(end + 1) = k;
+      end
+    end
+    if isempty(ready) && toc(clock) > cluster_run.timeout
+      error("vorlin:multistart:timeout", ...
+            "multistart: no server answered within %g s (waiting for %s); the cluster's connections are closed.", ...
+            cluster_run.timeout, strjoin(cluster_run.names(busy), ", "));
+    end
+  end
+end
+
+function raise(cluster_run, err, k)
+  server = "a server";
+  if isscalar(k)
+    server = sprintf("server %s", cluster_run.names{k});
+  end
+  if any(cellfun(@(text) ! isempty(strfind(err.message, text)), ...
+                 {"communication error", "not open", "network is closed", "could not"}))
     error("vorlin:multistart:serverLost", ...
-          "multistart: %s went away before every start returned; the cluster network is closed (%s)", ...
+          "multistart: %s went away before it returned its starts; the cluster's connections are closed (%s)", ...
           server, err.message);
   end
   error("vorlin:multistart:serverFailed", ...
-        ["multistart: %s could not run a start (%s). Check that vorlin, its folder and the cost function " ...
+        ["multistart: %s could not run its starts (%s). Check that vorlin, its folder and the cost function " ...
          "exist at the same paths there, or load the vorlin package on the server; the server's own report " ...
-         "is in its file /tmp/octave_error-<its host name>_%s.log"], server, err.message, network);
+         "is in its file /tmp/octave_error-<its host name>_%s.log"], server, err.message, cluster_run.network);
 end
 
 function close_quietly(connections)

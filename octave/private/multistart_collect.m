@@ -1,14 +1,14 @@
-function runs = multistart_collect(parts, starts)
+function runs = multistart_collect(parts, indices)
   % MULTISTART_COLLECT  The reports of every start, in start order, from
   % what the parallel package returned.
   %
-  %   runs = multistart_collect(parts, starts)
+  %   runs = multistart_collect(parts, indices)
   %
   % parts holds the reports of __vorlin_run_start__ in cells, possibly
   % nested, or as struct arrays (the package groups results differently
-  % depending on how it split the work). runs is a starts-by-1 struct
-  % array ordered by start index. A start missing or returned twice raises
-  % vorlin:multistart:lostStart.
+  % depending on how it split the work). indices lists the starts expected.
+  % runs is a column struct array in the order of indices. A start missing,
+  % returned twice or not expected raises vorlin:multistart:lostStart.
   pieces = {};
   strays = {};
   pending = {parts};
@@ -32,13 +32,13 @@ function runs = multistart_collect(parts, starts)
   if ! isempty(runs)
     found = sort([runs.start]);
   end
-  if ! isequal(found, 1:starts)
+  if ! isequal(found, sort(indices(:)'))
     error("vorlin:multistart:lostStart", ...
           "multistart: the workers returned %d reports for %d starts%s; the parallel package lost or repeated a start.", ...
-          numel(found), starts, stray_text(strays));
+          numel(found), numel(indices), stray_text(strays));
   end
-  [~, order] = sort([runs.start]);
-  runs = runs(order);
+  [~, position] = ismember(indices(:), [runs.start]);
+  runs = runs(position);
 end
 
 function text = stray_text(strays)

@@ -12,10 +12,11 @@ function [best, runs] = multistart_driver(search, settings)
   %   Seed     integer seed; start k runs with multistart_seeds(Seed, Starts)(k)
   %   Workers  processes that run starts at once: on this machine, or on
   %            each server of a cluster ([] there: one per processor core)
-  %   Cluster  [] for this machine, or a pconnect connections object or a
-  %            cell array of server host names
+  %   Cluster  [] for this machine, or a connections object of pconnect
   %   Folders  folders that each server adds to its path when they exist
   %            there (only with a cluster)
+  %   Timeout  longest wait in seconds for the next answer of a cluster
+  %            server (Inf: no limit)
   %
   % best is the index of the start with the lowest fval (the lowest index
   % among equal values); runs is the column struct array of every start
@@ -37,7 +38,7 @@ function [best, runs] = multistart_driver(search, settings)
   if isempty(settings.Cluster)
     runs = multistart_local(search, seeds, settings.Workers);
   else
-    runs = multistart_cluster(search, seeds, settings.Cluster, settings.Workers, settings.Folders);
+    runs = multistart_cluster(search, seeds, settings.Cluster, settings.Workers, settings.Folders, settings.Timeout);
   end
 
   failed = find([runs.failed], 1);
@@ -56,11 +57,15 @@ function [best, runs] = multistart_driver(search, settings)
 end
 
 function settings = complete_settings(settings)
-  defaults = struct("Starts", 1, "Seed", 696969, "Workers", 1, "Cluster", [], "Folders", {{}});
+  defaults = struct("Starts", 1, "Seed", 696969, "Workers", 1, "Cluster", [], "Folders", {{}}, "Timeout", Inf);
   for name = fieldnames(defaults)'
     if ! isfield(settings, name{1})
       settings.(name{1}) = defaults.(name{1});
     end
+  end
+  timeout = settings.Timeout;
+  if ! (isnumeric(timeout) && isreal(timeout) && isscalar(timeout) && timeout > 0)
+    error("vorlin:multistart:badTimeout", "multistart: Timeout must be a positive number of seconds (Inf: no limit).");
   end
   workers = settings.Workers;
   if ! (isempty(workers) && ! isempty(settings.Cluster))

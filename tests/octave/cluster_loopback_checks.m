@@ -2,7 +2,7 @@
 % servers on loopback addresses: the cluster runs the same searches, bit
 % for bit, as this machine; a server that lacks the functions, a failing
 % start and a server that dies give their errors, and nothing hangs.
-addpath(multistart_private_path());
+multistart_private_path();
 pkg load parallel
 addresses = strsplit(getenv("VORLIN_CLUSTER_ADDRESSES"));
 names = strsplit(getenv("VORLIN_CLUSTER_NAMES"));
@@ -18,7 +18,7 @@ search = @(index, seed) standin_search(index, seed);
 connections = connect();
 expect_error_id(@() multistart_driver(search, struct("Starts", 4, "Seed", 4242, "Workers", 1, ...
                                                      "Cluster", connections, "Folders", {{}})), ...
-                "vorlin:multistart:serverFailed", "could not run a start .*octave_error-");
+                "vorlin:multistart:serverFailed", "server 127\\.[0-9.]+ could not run its starts .*octave_error-");
 
 % The same searches as on this machine, spread over both servers.
 settings = struct("Starts", 8, "Seed", 4242, "Workers", 2);
@@ -40,16 +40,32 @@ expect_error_id(@() multistart_driver(failing, settings), "vorlin:multistart:sta
 [best, runs] = multistart_driver(search, settings);
 expect_equal(hex(runs), hex(local_runs), "the searches after a failing start");
 
-% A server that dies in the middle of a run: the error names it, promptly.
+% A server that stops answering without closing its connections (here its
+% processes are stopped, as a machine that loses its network would look):
+% the wait ends after Timeout with an error naming it, not a hang.
 slow = @(index, seed) standin_search(index, seed, struct("pause", 1));
 settings.Workers = 1;
+settings.Timeout = 4;
+system(sprintf("(sleep 1; kill -STOP $(ps -o pid= -s %d)) >/dev/null 2>&1 &", sessions(1)));
+clock = tic();
+expect_error_id(@() multistart_driver(slow, settings), "vorlin:multistart:timeout", ...
+                sprintf("no server answered within 4 s \\(waiting for .*%s", strrep(addresses{1}, ".", "\\.")));
+expect_true(toc(clock) < 30, "the silent server was given up after %.1f s", toc(clock));
+system(sprintf("kill -CONT $(ps -o pid= -s %d) >/dev/null 2>&1", sessions(1)));
+try
+  info = network_get_info(connections);
+  closed = ! any([info(! [info.local_machine]).open]);
+catch
+  closed = true;  % "network is closed"
+end
+expect_true(closed, "the connections are still open after the timeout");
+
+% A server that dies in the middle of a run: the error names it, promptly.
+connections = connect();
+settings.Cluster = connections;
+settings.Timeout = Inf;
 system(sprintf("(sleep 2.5; kill -9 $(ps -o pid= -s %d)) >/dev/null 2>&1 &", sessions(2)));
 clock = tic();
 expect_error_id(@() multistart_driver(slow, settings), "vorlin:multistart:serverLost", ...
                 sprintf("server %s went away", strrep(addresses{2}, ".", "\\.")));
 expect_true(toc(clock) < 30, "the lost server was noticed after %.1f s", toc(clock));
-try
-  sclose(connections);
-catch
-  % The broken network is already closed.
-end

@@ -1,7 +1,7 @@
 % Multi-start: independent searches from seeds that follow from Seed and
 % the start index, run one after another or in worker processes, the best
 % one picked by the lowest cost and then the lowest start index.
-addpath(multistart_private_path());
+multistart_private_path();
 search = @(index, seed) standin_search(index, seed);
 hex = @(runs) arrayfun(@(run) {num2hex([run.result.x; run.result.fval; run.result.status])}, runs);
 
