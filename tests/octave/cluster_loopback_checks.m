@@ -16,7 +16,7 @@ search = @(index, seed) standin_search(index, seed);
 % A server that does not find vorlin's functions: a clear error that says
 % where to look.
 connections = connect();
-expect_error_id(@() multistart_driver(search, struct("Starts", 4, "Seed", 4242, "Workers", 1, ...
+expect_error_matching(@() multistart_driver(search, struct("Starts", 4, "Seed", 4242, "Workers", 1, ...
                                                      "Cluster", connections, "Folders", {{}})), ...
                 "vorlin:multistart:serverFailed", "server 127\\.[0-9.]+ could not run its starts .*octave_error-");
 
@@ -34,7 +34,7 @@ expect_equal(unique({runs.host}), sort(names), "the machines that ran the starts
 % A failing start on a server: its message, seed and server reach the
 % caller, and the connections stay usable.
 failing = @(index, seed) standin_search(index, seed, struct("fail_start", 2));
-expect_error_id(@() multistart_driver(failing, settings), "vorlin:multistart:startFailed", ...
+expect_error_matching(@() multistart_driver(failing, settings), "vorlin:multistart:startFailed", ...
                 sprintf("start 2 of 8 \\(seed %d, on vorlin-test-[-0-9]+, .*the cost function failed at start 2", ...
                         multistart_seeds(4242, 2)(2)));
 [best, runs] = multistart_driver(search, settings);
@@ -48,7 +48,7 @@ settings.Workers = 1;
 settings.Timeout = 4;
 system(sprintf("(sleep 1; kill -STOP $(ps -o pid= -s %d)) >/dev/null 2>&1 &", sessions(1)));
 clock = tic();
-expect_error_id(@() multistart_driver(slow, settings), "vorlin:multistart:timeout", ...
+expect_error_matching(@() multistart_driver(slow, settings), "vorlin:multistart:timeout", ...
                 sprintf("no server answered within 4 s \\(waiting for .*%s", strrep(addresses{1}, ".", "\\.")));
 expect_true(toc(clock) < 30, "the silent server was given up after %.1f s", toc(clock));
 system(sprintf("kill -CONT $(ps -o pid= -s %d) >/dev/null 2>&1", sessions(1)));
@@ -66,6 +66,6 @@ settings.Cluster = connections;
 settings.Timeout = Inf;
 system(sprintf("(sleep 2.5; kill -9 $(ps -o pid= -s %d)) >/dev/null 2>&1 &", sessions(2)));
 clock = tic();
-expect_error_id(@() multistart_driver(slow, settings), "vorlin:multistart:serverLost", ...
+expect_error_matching(@() multistart_driver(slow, settings), "vorlin:multistart:serverLost", ...
                 sprintf("server %s went away", strrep(addresses{2}, ".", "\\.")));
 expect_true(toc(clock) < 30, "the lost server was noticed after %.1f s", toc(clock));

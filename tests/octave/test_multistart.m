@@ -17,10 +17,10 @@ expect_equal(multistart_seeds(12345, 5), seeds(1:5), "the seeds of the first fiv
 expect_equal(multistart_seeds(-12345, 5)(2:end), seeds(2:5), "the seeds after a negative Seed");
 expect_equal(multistart_seeds(2^40 + 3, 3)(2:end), multistart_seeds(3, 3)(2:end), "the seeds after a large Seed");
 for bad = {0, 1.5, 65537, NaN, [2 3], "4"}
-  expect_error_id(@() multistart_seeds(1, bad{1}), "vorlin:multistart:badStarts");
+  expect_error_matching(@() multistart_seeds(1, bad{1}), "vorlin:multistart:badStarts");
 end
 for bad = {0.5, Inf, NaN, [1 2], "7", 1i}
-  expect_error_id(@() multistart_seeds(bad{1}, 2), "vorlin:multistart:badSeed");
+  expect_error_matching(@() multistart_seeds(bad{1}, 2), "vorlin:multistart:badSeed");
 end
 
 % The best start: the lowest cost; NaN (no valid point) ranks last; among
@@ -73,7 +73,7 @@ expect_equal(hex(struct("result", single)), reference.hex(3), "start 3 run on it
 % seed and message, after every start ran; the module stays usable.
 failing_search = @(index, seed) standin_search(index, seed, struct("fail_start", [3, 5]));
 for workers = [1, 2]
-  expect_error_id(@() multistart_driver(failing_search, struct("Starts", 5, "Seed", 4242, "Workers", workers)), ...
+  expect_error_matching(@() multistart_driver(failing_search, struct("Starts", 5, "Seed", 4242, "Workers", workers)), ...
                   "vorlin:multistart:startFailed", ...
                   sprintf("start 3 of 5 \\(seed %d, on .*\\) failed, and 2 of the 5 starts failed in all: the cost function failed at start 3 \\[standin:costFailed\\]", ...
                           multistart_seeds(4242, 3)(3)));
@@ -83,7 +83,7 @@ expect_equal(hex(runs), reference.hex(1:2), "the searches after a failed start")
 
 % A worker process that dies: a clear error, not a hang, and the next
 % parallel call gets fresh workers.
-expect_error_id(@() multistart_driver(@(index, seed) standin_search(index, seed, struct("crash_start", 2)), ...
+expect_error_matching(@() multistart_driver(@(index, seed) standin_search(index, seed, struct("crash_start", 2)), ...
                                       struct("Starts", 4, "Seed", 4242, "Workers", 2)), ...
                 "vorlin:multistart:workerLost", "worker process ended without returning its start");
 [best, runs] = multistart_driver(search, struct("Starts", 4, "Seed", 4242, "Workers", 2));
@@ -91,7 +91,7 @@ expect_equal(hex(runs), reference.hex(1:4), "the searches after a worker died");
 
 % Bad settings.
 for bad = {0, 1.5, -2, NaN, "2", [1 2]}
-  expect_error_id(@() multistart_driver(search, struct("Starts", 2, "Workers", bad{1})), "vorlin:multistart:badWorkers");
+  expect_error_matching(@() multistart_driver(search, struct("Starts", 2, "Workers", bad{1})), "vorlin:multistart:badWorkers");
 end
-expect_error_id(@() multistart_driver("standin_search", struct("Starts", 2)), "vorlin:multistart:badSearch");
-expect_error_id(@() multistart_driver(search, struct("Starts", 0)), "vorlin:multistart:badStarts");
+expect_error_matching(@() multistart_driver("standin_search", struct("Starts", 2)), "vorlin:multistart:badSearch");
+expect_error_matching(@() multistart_driver(search, struct("Starts", 0)), "vorlin:multistart:badStarts");

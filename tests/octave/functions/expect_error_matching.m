@@ -1,5 +1,5 @@
-function err = expect_error_id(call, identifier, pattern)
-  % EXPECT_ERROR_ID  Run CALL, which must fail with the error IDENTIFIER and
+function err = expect_error_matching(call, identifier, pattern)
+  % EXPECT_ERROR_MATCHING  Run CALL, which must fail with the error IDENTIFIER and
   % a message that matches the regular expression PATTERN (when given).
   % Returns the error.
   try
