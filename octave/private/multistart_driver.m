@@ -35,6 +35,9 @@ function [best, runs] = multistart_driver(search, settings)
   settings = complete_settings(settings);
   seeds = multistart_seeds(settings.Seed, settings.Starts);
 
+  if (! isempty(settings.Workers) && settings.Workers > 1) || ! isempty(settings.Cluster)
+    multistart_check_copyable(search);
+  end
   if isempty(settings.Cluster)
     runs = multistart_local(search, seeds, settings.Workers);
   else

@@ -89,6 +89,19 @@ expect_error_matching(@() multistart_driver(@(index, seed) standin_search(index,
 [best, runs] = multistart_driver(search, struct("Starts", 4, "Seed", 4242, "Workers", 2));
 expect_equal(hex(runs), reference.hex(1:4), "the searches after a worker died");
 
+% A search that carries a handle to a nested function cannot be copied to
+% a worker: a clear error before any start, wherever the handle hides. A
+% subfunction travels.
+searches = searches_with_handles();
+for kind = {"nested", "in_struct", "in_cell"}
+  expect_error_matching(@() multistart_driver(searches.(kind{1}), struct("Starts", 3, "Workers", 2)), ...
+                        "vorlin:multistart:notCopyable", "nested function 'weighted'");
+end
+[best, runs] = multistart_driver(searches.subfunction, struct("Starts", 3, "Workers", 2));
+expect_equal([best, arrayfun(@(run) run.result.fval, runs')], [3, -1, -2, -3], "the starts of a subfunction");
+[best, runs] = multistart_driver(searches.nested, struct("Starts", 3, "Workers", 1));
+expect_equal(best, 1, "the best of nested starts run one after another");
+
 % Bad settings.
 for bad = {0, 1.5, -2, NaN, "2", [1 2]}
   expect_error_matching(@() multistart_driver(search, struct("Starts", 2, "Workers", bad{1})), "vorlin:multistart:badWorkers");
