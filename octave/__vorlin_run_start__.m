@@ -34,3 +34,13 @@ function run = __vorlin_run_start__(search, index, seed)
   end
   run.elapsed = toc(clock);
 end
+
+%!test
+%! % A search that returns: its result, with the start and its seed.
+%! run = __vorlin_run_start__ (@(index, seed) struct ('fval', index * seed), 3, 7);
+%! assert ({run.start, run.seed, run.result.fval, run.failed}, {3, 7, 21, false});
+%! assert (run.pid, getpid ());
+%!test
+%! % A search that fails: reported with its message and identifier, not raised.
+%! run = __vorlin_run_start__ (@(index, seed) error ('my:id', 'failed at %d', index), 2, 5);
+%! assert ({run.failed, run.result, run.error.identifier, run.error.message}, {true, [], 'my:id', 'failed at 2'});

@@ -42,3 +42,9 @@ function runs = __vorlin_run_starts__(search, indices, seeds, workers)
   end
   runs = multistart_collect(runs, [indices{:}]);
 end
+
+%!test
+%! % Starts one after another, reported in the order asked for.
+%! runs = __vorlin_run_starts__ (@(index, seed) struct ('fval', seed - index), [4 2 9], [40 20 90], 1);
+%! assert ([runs.start; runs.seed], [4 2 9; 40 20 90]);
+%! assert (arrayfun (@(run) run.result.fval, runs'), [36 18 81]);

@@ -241,3 +241,105 @@ function varargout = vorlin(varargin)
   error('vorlin:notBuilt', ...
         'vorlin: the compiled module vorlin.mex was not found next to this help file; build it first.');
 end
+
+% Tests of the installed module (pkg test vorlin). Each one writes its trace
+% to a temporary file and restores the option defaults when it ends.
+
+%!function [cost, flag] = vorlin_test_bowl(x)
+%!  cost = sum((x - 0.25) .^ 2);
+%!  flag = 1;
+%!endfunction
+
+%!function [cost, flag] = vorlin_test_invalid_half(x)
+%!  cost = sum((x - 0.25) .^ 2);
+%!  flag = double(x(1) <= 0.5);
+%!endfunction
+
+%!function trace = vorlin_test_start()
+%!  trace = [tempname() '.log'];
+%!  vorlin('reset');
+%!  vorlin('set', 'qox_out_file', trace);
+%!endfunction
+
+%!function vorlin_test_end(trace)
+%!  vorlin('reset');
+%!  if exist(trace, 'file')
+%!    delete(trace);
+%!  end
+%!endfunction
+
+%!assert (exist ('vorlin'), 3)
+
+%!test
+%! % A mixed real and integer problem: the result lies in the box, the
+%! % integer parameter stays whole, and the best cost is the cost there.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 2000);
+%!   [cost, x, tangents, curvature, status] = vorlin('minimize', 'vorlin_test_bowl', ...
+%!       [0.9; -0.6; 2], [-1; -1; -3], [1; 1; 3], [-1; -1; 1]);
+%!   assert (any (status(1) == [0 1 2 3]));
+%!   assert (status(2), 1);
+%!   assert (all (x >= [-1; -1; -3] & x <= [1; 1; 3]));
+%!   assert (x(3), round (x(3)));
+%!   assert (cost, vorlin_test_bowl(x));
+%!   assert (cost < 0.1);
+%!   assert (size (tangents), [3 1]);
+%!   assert (curvature, curvature');
+%!   assert (exist (trace, 'file'), 2);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % The same seed gives the same run, bit for bit.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 500);
+%!   results = cell(2, 1);
+%!   for k = 1:2
+%!     vorlin('set', 'rand_seed', 4711);
+%!     [c, x, t, h, s] = vorlin('minimize', 'vorlin_test_bowl', [0.5; 0.5], [-1; -1], [1; 1], [-1; -1]);
+%!     results{k} = {c, x, t, h, s};
+%!   end
+%!   assert (isequal (results{1}, results{2}));
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % Invalid points are redrawn: the best point keeps x(1) <= 0.5.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 500);
+%!   [cost, x] = vorlin('minimize', 'vorlin_test_invalid_half', [0; 0], [-1; -1], [1; 1], [-1; -1]);
+%!   assert (x(1) <= 0.5);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % set shows and changes an option; reset restores the default.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   default_text = evalc ('vorlin (''set'', ''limit_generated'')');
+%!   vorlin('set', 'limit_generated', 123);
+%!   assert (evalc ('vorlin (''set'', ''limit_generated'')'), sprintf ('  limit_generated = 123\n'));
+%!   vorlin('reset');
+%!   assert (evalc ('vorlin (''set'', ''limit_generated'')'), default_text);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % Options that fail the check end the run with status 7.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   evalc ('[~, ~, ~, ~, status] = vorlin (''minimize'', ''vorlin_test_bowl'', [2; 0], [-1; -1], [1; 1], [-1; -1]);');
+%!   assert (status(1), 7);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!error <Error: > vorlin ('no such command')
+%!error <Error: > vorlin ('minimize', 'vorlin_test_bowl', [0; 0], [-1; -1], [1; 1])
