@@ -78,7 +78,7 @@ void report_engine_failure(int exit_code) {
 void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs <= 5) raise_gateway_error("Error: At least 5 operands are expected for 'minimize'.");
   if (!mxIsChar(prhs[1])) raise_gateway_error("Error: The first operand must be the name of the cost function");
-  RunState run;
+  MatlabCostCall run;
   if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
   mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
   if (!operands_are_equal_columns(prhs)) {
@@ -119,7 +119,8 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // The bridge and the release mode stay those picked here for the whole
   // run, whatever "set" does meanwhile.
-  const bool with_test = test_in_cost_func != 0;
+  GatewayModuleState& state = module_state();
+  const bool with_test = state.settings.test_in_cost_func != 0;
   run.cost_function = with_test ? cost_function_with_test : cost_function_without_test;
   run.matlab_cost_func_nrhs = with_test ? nrhs - 3 : nrhs - 5;
   owned.matlab_cost_func_prhs = new_host_block<mxArray*>(static_cast<std::size_t>(run.matlab_cost_func_nrhs));
@@ -159,8 +160,9 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // Every minimisation, a nested one too, restarts the one random source
   // from rand_seed; an enclosing run's later draws follow from that.
+  long& rand_seed = state.settings.rand_seed;
   resettable_randflt(&rand_seed, 1);
-  USER_DEFINES& options = *USER_QOX_OPTIONS;
+  USER_DEFINES& options = *state.options_record;
   options.Immediate_Exit = 0;
 
   int exit_code = 0;

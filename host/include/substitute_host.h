@@ -78,6 +78,8 @@ long live_temporary_blocks();  // blocks not made persistent
 // Every misuse the host noticed: a release of something unknown, access to a
 // released array, a write past the output slots the host gave.
 std::vector<std::string> misuse_reports();
+// Clears the counters, the misuse reports, the count of exit registrations
+// and a pending registration failure.
 void reset_counters();
 
 // Simulates unloading the module: runs the function given to mexAtExit once
