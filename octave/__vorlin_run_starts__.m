@@ -15,14 +15,15 @@ function runs = __vorlin_run_starts__(search, indices, seeds, workers)
   % every server, which receives a share of the starts at a time. It is
   % not private, so that a server can call it by name.
   %
-  % The workers are copies of this Octave process made when parcellfun
-  % first needs them, and parcellfun keeps them for later calls: they see
-  % this process's path, working folder and loaded modules, but not what
-  % changed in this process after they were made. A search therefore sets
-  % every module option it depends on itself.
+  % The workers are Octave processes of their own, which parcellfun starts
+  % when it first needs them and keeps for later calls. Each call hands
+  % them this process's path and working folder; they load the module
+  % themselves and keep its persistent options from one call to the next,
+  % never seeing this process's. A search therefore sets every module
+  % option it depends on itself.
   %
-  % A worker process that ends without returning its start (it crashed or
-  % was killed) raises vorlin:multistart:workerLost.
+  % A worker process that ends without returning its start (it crashed, was
+  % killed or was interrupted) raises vorlin:multistart:workerLost.
   run_start = @__vorlin_run_start__;
   one_start = @(index, seed) run_start(search, index, seed);
   indices = num2cell(indices(:));
@@ -36,7 +37,7 @@ function runs = __vorlin_run_starts__(search, indices, seeds, workers)
                         "UniformOutput", false, "VerboseLevel", 0);
     catch err
       error("vorlin:multistart:workerLost", ...
-            "multistart: a worker process ended without returning its start (it crashed or was killed): %s", ...
+            "multistart: a worker process ended without returning its start (it crashed, was killed or was interrupted): %s", ...
             err.message);
     end
   end
