@@ -3,14 +3,12 @@
 # module need. Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-<<<<<<< HEAD
-packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel)
-=======
 packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
-          gnuplot-nox fonts-freefont-otf)
+          gnuplot-nox fonts-freefont-otf octave-parallel procps)
 # gnuplot-nox draws vorlin_plot's figures in an Octave without a display;
-# Octave needs the fonts to lay out any axes.
->>>>>>> main
+# Octave needs the fonts to lay out any axes. octave-parallel runs the
+# multi-start's worker processes and cluster servers; the loopback cluster
+# test ends its servers' processes with procps's ps.
 
 missing=()
 for package in "${packages[@]}"; do
