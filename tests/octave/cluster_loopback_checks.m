@@ -7,8 +7,7 @@ pkg load parallel
 addresses = strsplit(getenv("VORLIN_CLUSTER_ADDRESSES"));
 names = strsplit(getenv("VORLIN_CLUSTER_NAMES"));
 sessions = str2double(strsplit(getenv("VORLIN_CLUSTER_SESSIONS")));
-folders = {fullfile(getenv("VORLIN_TEST_DIR"), "functions"), getenv("VORLIN_MODULE_DIR"), ...
-           fileparts(multistart_private_path())};
+folders = {fullfile(getenv("VORLIN_TEST_DIR"), "functions"), getenv("VORLIN_MODULE_DIR")};
 connect = @() pconnect(addresses, struct("use_tls", false));
 hex = @(runs) arrayfun(@(run) {num2hex([run.result.x; run.result.fval; run.result.status])}, runs);
 search = @(index, seed) standin_search(index, seed);
