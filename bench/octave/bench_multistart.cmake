@@ -6,7 +6,7 @@ if(TARGET vorlin_octave_module AND VORLIN_OCTAVE_CLI)
   file(MAKE_DIRECTORY ${_multistart_bench_dir})
   add_custom_target(run_multistart_bench
     COMMAND ${VORLIN_OCTAVE_CLI} --no-gui --norc --no-history --quiet --eval
-            "addpath('${PROJECT_SOURCE_DIR}/octave', '-end'); addpath('${PROJECT_SOURCE_DIR}/octave/private', '-end'); addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_MODULE_DIR}'); bench_multistart"
+            "addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_MODULE_DIR}'); bench_multistart"
     DEPENDS vorlin_octave_module
     WORKING_DIRECTORY ${_multistart_bench_dir}
     USES_TERMINAL

@@ -5,8 +5,9 @@ function runs = multistart_cluster(search, seeds, cluster, workers, folders, tim
   %   runs = multistart_cluster(search, seeds, cluster, workers, folders, timeout)
   %
   % cluster is a connections object of the parallel package's pconnect.
-  % Each server receives a share of the starts at a time and runs them at
-  % once in that many processes: workers when it is not empty, otherwise
+  % Each server receives a share of the starts at a time (fewer when an
+  % even split of the starts left is smaller) and runs them at once in
+  % that many processes: workers when it is not empty, otherwise
   % the server's "nlocaljobs" setting (network_set), or else its number
   % of processor cores. A server that returns its share gets the next one.
   % folders is a cell array of folders that each server puts in front of
@@ -88,11 +89,16 @@ function runs = deal_out_starts(cluster_run, search, seeds, share, folders)
   next = 1;
   run_starts = @__vorlin_run_starts__;
   while next <= starts || any(! cellfun(@isempty, held))
-    for k = find(cellfun(@isempty, held))
+    idle = find(cellfun(@isempty, held));
+    for i = 1:numel(idle)
+      k = idle(i);
       if next > starts
         break;
       end
-      chunk = next:min(starts, next + share(k) - 1);
+      % At most the server's share, and no more than an even split of what
+      % is left among the idle servers, so that a few starts still spread.
+      taken = min(share(k), ceil((starts - next + 1) / (numel(idle) - i + 1)));
+      chunk = next:next + taken - 1;
       next = chunk(end) + 1;
       send(cluster_run, k, run_starts, search, chunk, seeds(chunk), share(k));
       held{k} = chunk;

@@ -30,6 +30,17 @@ expect_equal(best, local_best, "the best start on the cluster");
 expect_equal(hex(runs), hex(local_runs), "the searches on the cluster");
 expect_equal(unique({runs.host}), sort(names), "the machines that ran the starts");
 
+% The same through vorlin_minimize: the cluster's best point is this
+% machine's, bit for bit, and the starts spread over both servers.
+f = @(x) sum(x .^ 2 + 1 - cos(6 * pi * x));
+opts = vorlin_options("Seed", 99, "Starts", 6, "Display", "off", "MaxFunctionEvaluations", 300, "Hessian", "off");
+[x_here, f_here, e_here, out_here] = vorlin_minimize(f, [0.7 -0.6], [-2 -2], [2 2], vorlin_options(opts, "UseParallel", true, "Workers", 2));
+[x_there, f_there, e_there, out_there] = vorlin_minimize(f, [0.7 -0.6], [-2 -2], [2 2], ...
+                                                         vorlin_options(opts, "UseParallel", true, "Cluster", connections));
+expect_equal(num2hex([x_there, f_there, e_there]), num2hex([x_here, f_here, e_here]), "vorlin_minimize on the cluster");
+expect_equal(num2hex([out_there.starts.fval]), num2hex([out_here.starts.fval]), "the starts of vorlin_minimize on the cluster");
+expect_equal(unique({out_there.starts.host}), sort(names), "the machines that ran the starts of vorlin_minimize");
+
 % A failing start on a server: its message, seed and server reach the
 % caller, and the connections stay usable.
 failing = @(index, seed) standin_search(index, seed, struct("fail_start", 2));
