@@ -83,7 +83,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % element per start with start, seed, x, fval, exitflag, funcCount,
 % message, host, elapsed and its whole output. The result does not depend
 % on Workers or on where the starts run. Each start has the limits of the
-% call; OutputFcn and PlotFcn are refused. A start whose fun fails, a
+% call and prints nothing (Display prints one line for the whole call);
+% OutputFcn and PlotFcn are refused. A start whose fun fails, a
 % worker process or server that goes away, and a server silent for
 % ClusterTimeout seconds end the call with an error vorlin:multistart:...
 % that says which. In MATLAB (untested), run the starts with parfor, each
