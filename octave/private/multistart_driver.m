@@ -11,7 +11,8 @@ function [best, runs] = multistart_driver(search, settings)
   %   Starts   number of searches (1 to 65536)
   %   Seed     integer seed; start k runs with multistart_seeds(Seed, Starts)(k)
   %   Workers  processes that run starts at once: on this machine, or on
-  %            each server of a cluster ([] there: one per processor core)
+  %            each server of a cluster ([] there: the server's nlocaljobs
+  %            setting, or else one per processor core)
   %   Cluster  [] for this machine, or a connections object of pconnect
   %   Folders  folders that each server adds to its path when they exist
   %            there (only with a cluster)
