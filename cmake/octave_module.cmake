@@ -60,7 +60,24 @@ add_custom_command(
   COMMENT "Placing the help file vorlin.m next to vorlin.mex"
   VERBATIM)
 
-add_custom_target(vorlin_octave_module ALL DEPENDS ${VORLIN_MODULE} ${VORLIN_HELP_FILE})
+# The Octave front end (vorlin_minimize and its companions, with their
+# private helpers) is placed next to the module, as in an installed copy.
+file(GLOB VORLIN_FRONT_END_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/octave/*.m
+     ${PROJECT_SOURCE_DIR}/octave/private/*.m)
+list(REMOVE_ITEM VORLIN_FRONT_END_FILES ${PROJECT_SOURCE_DIR}/octave/vorlin.m)
+set(VORLIN_FRONT_END_COPIES)
+foreach(_source IN LISTS VORLIN_FRONT_END_FILES)
+  file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR}/octave ${_source})
+  set(_copy ${VORLIN_MODULE_DIR}/${_relative})
+  add_custom_command(
+    OUTPUT ${_copy}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_source} ${_copy}
+    DEPENDS ${_source}
+    VERBATIM)
+  list(APPEND VORLIN_FRONT_END_COPIES ${_copy})
+endforeach()
+
+add_custom_target(vorlin_octave_module ALL DEPENDS ${VORLIN_MODULE} ${VORLIN_HELP_FILE} ${VORLIN_FRONT_END_COPIES})
 
 # The Octave benchmark builds a MEX file of its own.
 if(VORLIN_BUILD_BENCH)

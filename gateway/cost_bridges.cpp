@@ -39,7 +39,12 @@ struct CallOutputs {
 // the call ends with an error instead. The outputs that do exist are
 // released by their owner on the way out.
 void call_cost_function(const MatlabCostCall& run, int nlhs, mxArray* plhs[]) {
-  mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs, run.matlab_cost_func_prhs, run.cost_func_name);
+  if (run.cost_func_handle != nullptr) {
+    // The slot before the first argument holds the handle.
+    mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs + 1, run.matlab_cost_func_prhs - 1, "feval");
+  } else {
+    mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs, run.matlab_cost_func_prhs, run.cost_func_name);
+  }
   for (int i = 0; i < nlhs; ++i) {
     if (plhs[i] == nullptr) {
       char message[160];

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command_name.h"
+#include "controlled_run.h"
 #include "cost_bridges.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
@@ -55,6 +56,10 @@ void dispatch_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
     minimize_command(nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "immediate exit") == 0) {
     module_state().options_record->Immediate_Exit = 1;
+  } else if (std::strcmp(cmd, "controlled minimize") == 0) {
+    controlled_minimize_command(nlhs, plhs, nrhs, prhs);  // the engine of vorlin_minimize
+  } else if (std::strcmp(cmd, "controlled evaluate") == 0) {
+    controlled_evaluate_command(nlhs, plhs, nrhs, prhs);  // the difference steps of vorlin_minimize
   } else {
     raise_gateway_error("Error: No such a command.");
   }
