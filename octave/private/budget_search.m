@@ -49,6 +49,8 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
     every = opts.DisplayInterval;
     at_best = ! isempty ([opts.OutputFcn, opts.PlotFcn]);
   end
+  % every polish evaluation must be seen on its own under these
+  exact = isfinite (opts.MaxTime) || opts.ObjectiveLimit > -Inf || ! isempty (progress);
   stalled = 0;
   invalid_runs = 0;
   k = 0;
@@ -124,7 +126,9 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
       phases(end + 1) = phase;
       break;
     end
-    if (opts.Polish && ! isnan (r.fval) && used < budget)
+    % polish a run that found a new best point: the others lie in basins
+    % that hold a better point already
+    if (opts.Polish && ! isnan (r.fval) && used < budget && (isnan (before) || r.fval < before))
       pbudget = min (budget - used, polish_cap);
       pstart = used;
       try
@@ -174,16 +178,38 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
                 'stopReason', stop_reason, 'seed', opts.Seed, 'iterations', iterations, ...
                 'accepted', accepted, 'history', history, 'phases', phases, 'stallRuns', opts.MaxStallRuns);
 
-  function [cost, valid] = polish_cost (x)
-    % one polish evaluation, under the same limits as the engine's
+  function [cost, valid] = polish_cost (X)
+    % the polish evaluations of the columns of X, under the same limits as
+    % the engine's: point by point when a limit or a progress report must
+    % be seen at every evaluation, otherwise in one batch
+    if (exact)
+      cost = NaN (1, columns (X));
+      for j = 1:columns (X)
+        cost(j) = one_polish_cost (X(:, j));
+      end
+    else
+      cost = judged_costs (fun, outputs, X, problem);
+      cost = cost(:)';
+      for j = 1:columns (X)
+        used = used + 1;
+        if (! isnan (cost(j)) && (isnan (best_f) || cost(j) < best_f))
+          best_f = cost(j);
+          best_x = X(:, j);
+          history(end + 1, :) = [used, best_f];
+        end
+      end
+    end
+    valid = ! isnan (cost);
+  end
+
+  function cost = one_polish_cost (x)
     if (isfinite (opts.MaxTime) && toc (clock) >= opts.MaxTime)
       stop_kind = 'MaxTime';
       error ('vorlin:searchStop', 'time limit');
     end
     cost = judged_costs (fun, outputs, x, problem);
     used = used + 1;
-    valid = ! isnan (cost);
-    better = valid && (isnan (best_f) || cost < best_f);
+    better = ! isnan (cost) && (isnan (best_f) || cost < best_f);
     if (better)
       best_f = cost;
       best_x = x;

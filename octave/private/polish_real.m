@@ -28,6 +28,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   end
   width = ub(idx) - lb(idx);
   central = false;
+  saw_invalid = false;
   H = [];
   stalls = 0;
   [g, ok] = gradient_at(x, f);
@@ -103,13 +104,52 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     end
   end
 
-  function ft = ev(xt)
-    % one counted evaluation; the best point seen is kept
-    ft = evaluate_point(fun2, xt);
-    used = used + 1;
-    if ft < bf
-      bf = ft;
-      bx = xt;
+  if strcmp(info.reason, 'no descent') || (saw_invalid && ~strcmp(info.reason, 'budget'))
+    compass_search();
+  end
+
+  function compass_search()
+    % where no direction of descent is found (an invalid region, a kink):
+    % move one parameter at a time, by steps that shrink when none gains
+    x = bx;
+    f = bf;
+    step = 1e-3 * width;
+    stop_at = min(budget, used + 60 * m);
+    while used < stop_at && max(step ./ width) > 1e-12
+      gained = false;
+      for k = 1:m
+        i = idx(k);
+        for s = [1, -1]
+          xt = x;
+          xt(i) = min(max(x(i) + s * step(k), lb(i)), ub(i));
+          if xt(i) == x(i) || used >= stop_at
+            continue;
+          end
+          ft = ev(xt);
+          if ft < f
+            x = xt;
+            f = ft;
+            gained = true;
+            step(k) = step(k) * 2;
+            break;
+          end
+        end
+      end
+      if ~gained
+        step = step / 4;
+      end
+    end
+  end
+
+  function f = ev(X)
+    % counted evaluations of the columns of X; the best point seen is kept
+    f = evaluate_point(fun2, X);
+    used = used + columns(X);
+    saw_invalid = saw_invalid || any(isinf(f));
+    [low, j] = min(f);
+    if low < bf
+      bf = low;
+      bx = X(:, j);
     end
   end
 
@@ -121,7 +161,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     while used < budget
       xt = x;
       xt(idx) = min(max(xi + step * d, lb(idx)), ub(idx));
-      if isequal(xt, x)
+      if all(xt == x)
         break;
       end
       ft = ev(xt);
@@ -139,38 +179,36 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   end
 
   function [g, ok] = gradient_at(x0, f0)
-    % difference gradient at x0; ok false when the budget cannot pay for it
+    % difference gradient at x0, its points evaluated in one batch; ok false
+    % when the budget cannot pay for it
     g = zeros(m, 1);
-    ok = budget - used >= (1 + central) * m;
+    scale = max(abs(x0(idx)), 1e-3 * width);
+    h = zeros(m, 1);
+    if central
+      h = eps ^ (1 / 3) * scale;
+      both = x0(idx) + h <= ub(idx) & x0(idx) - h >= lb(idx);
+    else
+      both = false(m, 1);
+    end
+    h(~both) = sqrt(eps) * scale(~both);
+    flip = ~both & x0(idx) + h > ub(idx);
+    h(flip) = -h(flip);
+    ok = budget - used >= m + sum(both);
     if ~ok
       return;
     end
-    for k = 1:m
-      i = idx(k);
-      scale = max(abs(x0(i)), 1e-3 * width(k));
-      xp = x0;
-      if central
-        h = eps ^ (1 / 3) * scale;
-        if x0(i) + h <= ub(i) && x0(i) - h >= lb(i)
-          xp(i) = x0(i) + h;
-          fp = ev(xp);
-          xp(i) = x0(i) - h;
-          fm = ev(xp);
-          if isfinite(fp) && isfinite(fm)
-            g(k) = (fp - fm) / (2 * h);
-          end
-          continue;
-        end
-      end
-      h = sqrt(eps) * scale;
-      if x0(i) + h > ub(i)
-        h = -h;
-      end
-      xp(i) = x0(i) + h;
-      fp = ev(xp);
-      if isfinite(fp)
-        g(k) = (fp - f0) / h;
-      end
-    end
+    X = repmat(x0, 1, m + sum(both));
+    X(sub2ind(size(X), idx(:)', 1:m)) = x0(idx(:))' + h(:)';
+    twice = find(both)';
+    rows = reshape(idx(twice), 1, []);
+    X(sub2ind(size(X), rows, m + (1:numel(twice)))) = x0(rows)' - reshape(h(twice), 1, []);
+    f = ev(X);
+    fp = f(1:m)';
+    fm = NaN(m, 1);
+    fm(twice) = f(m + 1:end)';
+    one = ~both & isfinite(fp);
+    g(one) = (fp(one) - f0) ./ h(one);
+    two = both & isfinite(fp) & isfinite(fm);
+    g(two) = (fp(two) - fm(two)) ./ (2 * h(two));
   end
 end
