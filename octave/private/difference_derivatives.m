@@ -29,7 +29,7 @@ function d = difference_derivatives (fun, outputs, x, fx, problem, with_hessian)
   if (with_hessian)
     pairs = m * (m - 1) / 2;
   end
-  points = repmat (x, 1, 2 * m + 4 * pairs);
+  points = x(:, ones (1, 2 * m + 4 * pairs));  % copies of x (indexing is far cheaper than repmat)
   for k = 1:m
     points(active(k), 2 * k - 1) += lo(k);
     points(active(k), 2 * k) += hi(k);
