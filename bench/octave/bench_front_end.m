@@ -10,9 +10,9 @@
 % x in x0's shape, as vorlin_minimize calls it. A loop that takes a
 % different point out of a matrix per call, as a minimiser moves, is printed
 % beside it for reference only (its indexing slows the loop, so that ratio
-% is the kinder one). The host's own floor is timed too: a bare MEX loop that only calls the
-% handle through feval as many times (bare_call_loop.mex), which is what
-% every evaluation of a handle from a MEX module costs.
+% is the kinder one). The host's own floor is timed too: a bare MEX loop
+% that only calls the handle through feval as many times (bare_call_loop.mex),
+% which is what every evaluation of a handle from a MEX module costs.
 %
 % Run with the module folder (build/octave), the benchmark's MEX folder
 % (build/bench/octave) and this folder on the path, or:
@@ -20,7 +20,9 @@
 
 f = @(x) x(1) * x(1) + x(2) * x(2);
 problems = {'2 variables', 2; '10 variables', 10};
-rounds = 7;       % timings of each kind, interleaved; the fastest counts
+% Each timing is one minimisation (or as many plain calls), short enough
+% that a burst of load on a shared machine spoils only a few of them; the
+% kinds are interleaved and the fastest timing of each kind counts.
 opts = vorlin_options('Display', 'off', 'Seed', 4242);
 
 for k = 1:rows(problems)
@@ -30,7 +32,8 @@ for k = 1:rows(problems)
   ub = ones(1, n);
   [~, ~, ~, output] = vorlin_minimize(f, x0, lb, ub, opts);
   calls_per_run = output.funcCount;
-  repeats = max(1, round(40000 / calls_per_run));
+  repeats = 1;
+  rounds = max(15, min(100, round(200000 / calls_per_run)));
   total_calls = repeats * calls_per_run;
   points = lb' + (ub' - lb') .* rand(n, total_calls);
 
