@@ -108,6 +108,8 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     compass_search();
   end
 
+  % The nested functions below share every variable name with this one:
+  % a name they assign is the search's own unless it is an argument.
   function compass_search()
     % where no direction of descent is found (an invalid region, a kink):
     % move one parameter at a time, by steps that shrink when none gains
@@ -119,9 +121,9 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
       gained = false;
       for k = 1:m
         i = idx(k);
-        for s = [1, -1]
+        for sgn = [1, -1]
           xt = x;
-          xt(i) = min(max(x(i) + s * step(k), lb(i)), ub(i));
+          xt(i) = min(max(x(i) + sgn * step(k), lb(i)), ub(i));
           if xt(i) == x(i) || used >= stop_at
             continue;
           end
@@ -141,12 +143,12 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     end
   end
 
-  function f = ev(X)
+  function fx = ev(X)
     % counted evaluations of the columns of X; the best point seen is kept
-    f = evaluate_point(fun2, X);
+    fx = evaluate_point(fun2, X);
     used = used + columns(X);
-    saw_invalid = saw_invalid || any(isinf(f));
-    [low, j] = min(f);
+    saw_invalid = saw_invalid || any(isinf(fx));
+    [low, j] = min(fx);
     if low < bf
       bf = low;
       bx = X(:, j);
@@ -202,10 +204,10 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     twice = find(both)';
     rows = reshape(idx(twice), 1, []);
     X(sub2ind(size(X), rows, m + (1:numel(twice)))) = x0(rows)' - reshape(h(twice), 1, []);
-    f = ev(X);
-    fp = f(1:m)';
+    costs = ev(X);                  % not f: that name is the search's own
+    fp = costs(1:m)';
     fm = NaN(m, 1);
-    fm(twice) = f(m + 1:end)';
+    fm(twice) = costs(m + 1:end)';
     one = ~both & isfinite(fp);
     g(one) = (fp(one) - f0) ./ h(one);
     two = both & isfinite(fp) & isfinite(fm);
