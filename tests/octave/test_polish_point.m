@@ -11,6 +11,7 @@ rosen = @(x) sum(100 * (x(2:end) - x(1:end-1) .^ 2) .^ 2 + (1 - x(1:end-1)) .^ 2
 % two integers (1, 2) and two reals, coupled so that each move changes the
 % best value of the others
 mixed = @(x) (x(1) - 2.6) ^ 2 * 3 + (x(2) + 1.3) ^ 2 + (x(3) - 0.5 * x(1)) ^ 2 + 0.2 * (x(4) - sin(x(2))) ^ 2;
+% "coupled": a move of the integer pays only once the real follows it
 % an integer valley along z1 = z2: from (0, 0) every single +-1 move is worse
 valley = @(z) 100 * (z(1) - z(2)) ^ 2 + (z(1) + z(2) - 6) ^ 2;
 
@@ -27,6 +28,8 @@ cases = {
                  false(3, 1), 400, @(x, f) x(1) == 1 && max(abs(x(2:3) - [0.3; -0.2])) < 1e-7
   "mixed",       valid_cost(mixed), [0; 0; 0; 0], -5 * ones(4, 1), 6 * ones(4, 1), [true; true; false; false], 2000, ...
                  @(x, f) isequal(x(1:2), [3; -1]) && abs(f - mixed([3; -1; 1.5; sin(-1)])) < 1e-9
+  "coupled",     valid_cost(@(x) 50 * (x(2) - x(1)) ^ 2 + (x(2) - 3.3) ^ 2), [0; 0], [-5; -5], [5; 5], ...
+                 [true; false], 3000, @(x, f) x(1) == 3 && abs(x(2) - 153.3 / 51) < 1e-6
   "valley",      valid_cost(valley), [0; 0], [-10; -10], [10; 10], [true; true], 200, ...
                  @(x, f) isequal(x, [3; 3])
 };
