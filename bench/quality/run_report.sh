@@ -8,10 +8,11 @@
 #     --problems a,b,...  problem names (default: the whole suite)
 #     --budgets 1e3,...   budgets (default 1e3,1e4,1e5)
 #     --seeds a:b         seeds (default 1:20)
-#     --slow-seeds K      seeds that the slow Octave peers run at budgets
-#                         of 1e5 and more (default 5; the others run all)
+#     --peer-seeds SPEC   seeds the peers run per budget, e.g. 1e3:20,1e4:10,1e5:3
+#                         (the default; vorlin and vorlin-raw run every seed)
 #     --solvers a,b,...   solvers (default: every available one)
 #     --out DIR           report folder (default bench/report)
+#     --dry-run           list the jobs and stop
 # The module and the front end come from $VORLIN_BUILD_DIR/octave (default
 # build/octave) and octave/. Peers whose packages are missing are skipped
 # (bash scripts/setup_bench.sh installs them).
@@ -21,17 +22,19 @@ here=$root/bench/quality
 build_dir=${VORLIN_BUILD_DIR:-$root/build}
 
 all_solvers="vorlin,vorlin-raw,samin,nlopt-crs2,nlopt-directl,nlopt-mlsl,nlopt-isres,nlopt-esch,fminsearch-restarts,scipy-da,scipy-de"
-# The Octave peers that spend the whole budget at some tens of microseconds
-# per evaluation: at the largest budgets they run fewer seeds.
-slow_solvers=" samin nlopt-crs2 nlopt-directl nlopt-mlsl nlopt-isres nlopt-esch fminsearch-restarts "
+# vorlin runs every seed at every budget. The peers spend the whole budget
+# at 0.1-0.4 ms per evaluation (their own overhead and the Octave or Python
+# call): to keep the run bounded they run fewer seeds at the larger budgets.
+peer_seeds="1e3:20,1e4:10,1e5:3"
+full_seed_solvers=" vorlin vorlin-raw "
 cores=$(nproc)
 jobs=$(( cores < 8 ? cores : 8 ))
 problems=""
 budgets="1e3,1e4,1e5"
 seeds="1:20"
-slow_seeds=5
 solvers=$all_solvers
 out=$root/bench/report
+dry_run=0
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -40,10 +43,11 @@ while [ $# -gt 0 ]; do
     --problems) problems=$2; shift ;;
     --budgets) budgets=$2; shift ;;
     --seeds) seeds=$2; shift ;;
-    --slow-seeds) slow_seeds=$2; shift ;;
+    --peer-seeds) peer_seeds=$2; shift ;;
     --solvers) solvers=$2; shift ;;
     --out) out=$2; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    --dry-run) dry_run=1 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "run_report.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -62,40 +66,60 @@ if [ -z "$problems" ]; then
 fi
 seed_first=${seeds%%:*}
 seed_last=${seeds##*:}
-budget_list=$(echo "$budgets" | tr ',' ' ')
-big_budgets=""; small_budgets=""
-for b in $budget_list; do
-  if awk "BEGIN{exit !($b >= 1e5)}"; then big_budgets="$big_budgets,$b"; else small_budgets="$small_budgets,$b"; fi
-done
-big_budgets=${big_budgets#,}; small_budgets=${small_budgets#,}
+nseeds=$((seed_last - seed_first + 1))
+read -r -a budget_list <<< "$(echo "$budgets" | tr ',' '\n' | sort -g | tr '\n' ' ')"
+
+# The seeds a solver runs at budget b.
+seeds_at() {
+  local solver=$1 b=$2 count=$nseeds entry
+  if [[ $full_seed_solvers != *" $solver "* ]]; then
+    for entry in $(echo "$peer_seeds" | tr ',' ' '); do
+      if awk "BEGIN{exit !(${entry%%:*} == $b)}"; then count=${entry##*:}; fi
+    done
+  fi
+  echo $(( count < nseeds ? count : nseeds ))
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/raw"
 joblist=$work/jobs.txt
 : > "$joblist"
-# One job: solver, problem, budgets, first seed, last seed. The jobs at the
-# largest budgets go first so that the slowest ones do not end the run alone.
-add_job() { echo "$1 $2 $3 $4 $5" >> "$joblist"; }
-for phase in big small; do
-  for solver in $(echo "$solvers" | tr ',' ' '); do
-    for problem in $(echo "$problems" | tr ',' ' '); do
-      if [[ $slow_solvers == *" $solver "* && -n $big_budgets && $((seed_last - seed_first + 1)) -gt $slow_seeds ]]; then
-        split=$((seed_first + slow_seeds - 1))
-        if [ $phase = big ]; then
-          add_job "$solver" "$problem" "$budgets" "$seed_first" "$split"
-        elif [ -n "$small_budgets" ]; then
-          add_job "$solver" "$problem" "$small_budgets" "$((split + 1))" "$seed_last"
+# One job: weight (evaluations), solver, problem, budgets, first seed, last
+# seed. The heaviest jobs go first so that none ends the run alone.
+add_jobs() {  # solver problem budgets first last largest-budget
+  # About 2e5 evaluations per job: a process start costs about a second.
+  local a=$4 chunk=$(awk "BEGIN{c = int(2e5 / $6); print (c < 1 ? 1 : c)}")
+  while [ "$a" -le "$5" ]; do
+    local z=$((a + chunk - 1)); [ $z -gt "$5" ] && z=$5
+    echo "$(awk "BEGIN{printf \"%d\", $6 * ($z - $a + 1)}") $1 $2 $3 $a $z" >> "$joblist"
+    a=$((z + 1))
+  done
+}
+for solver in $(echo "$solvers" | tr ',' ' '); do
+  for problem in $(echo "$problems" | tr ',' ' '); do
+    if [ "$solver" = vorlin ]; then
+      # It fits its schedule to the budget: one run per budget.
+      for b in "${budget_list[@]}"; do
+        add_jobs "$solver" "$problem" "$b" "$seed_first" "$((seed_first + $(seeds_at "$solver" "$b") - 1))" "$b"
+      done
+    else
+      # One run at the largest budget its seed needs, read at the smaller ones.
+      done_upto=0
+      for ((i = ${#budget_list[@]} - 1; i >= 0; i--)); do
+        count=$(seeds_at "$solver" "${budget_list[$i]}")
+        if [ "$count" -gt "$done_upto" ]; then
+          list=$(IFS=,; echo "${budget_list[*]:0:$((i + 1))}")
+          add_jobs "$solver" "$problem" "$list" "$((seed_first + done_upto))" "$((seed_first + count - 1))" "${budget_list[$i]}"
+          done_upto=$count
         fi
-      elif [ $phase = big ]; then
-        # Split the seeds in halves for load balance.
-        mid=$(( (seed_first + seed_last) / 2 ))
-        add_job "$solver" "$problem" "$budgets" "$seed_first" "$mid"
-        [ "$mid" -lt "$seed_last" ] && add_job "$solver" "$problem" "$budgets" "$((mid + 1))" "$seed_last"
-      fi
-    done
+      done
+    fi
   done
 done
+sort -k1,1 -g -r "$joblist" | cut -d' ' -f2- > "$joblist.sorted"
+mv "$joblist.sorted" "$joblist"
+if [ $dry_run = 1 ]; then cat "$joblist"; exit 0; fi
 
 run_job() {
   local solver=$1 problem=$2 budgets=$3 first=$4 last=$5

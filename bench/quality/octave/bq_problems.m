@@ -60,24 +60,26 @@ function P = all_problems()
              'f', {}, 'feasible', {}, 'xmin', {}, 'fmin', {});
 
   % ---- few-basin and smooth low-dimensional functions ----
+  h3 = hartmann3_data();
+  h6 = hartmann6_data();
   P(end+1) = problem('branin2', 'few-basin', [-5.3; -0.6], [10.4; 15.2], @branin, ...
                      [pi; 2.275], 0.39788735772973816);
   P(end+1) = problem('goldstein_price2', 'few-basin', [-2.2; -2.6], [1.9; 1.8], @goldstein_price, ...
                      [0; -1], 3);
   P(end+1) = problem('six_hump_camel2', 'few-basin', [-3.1; -2.2], [2.9; 1.9], @six_hump_camel, ...
                      [0.089842011447711506; -0.71265640261508145], -1.031628453489877);
-  P(end+1) = problem('hartmann3', 'few-basin', -0.1 * ones(3, 1), 1.05 * ones(3, 1), @hartmann3, ...
+  P(end+1) = problem('hartmann3', 'few-basin', -0.1 * ones(3, 1), 1.05 * ones(3, 1), @(x) hartmann(x, h3), ...
                      [0.11458889242898707; 0.55564889615986801; 0.8525469845279785], -3.8627797873326628);
-  P(end+1) = problem('hartmann6', 'few-basin', -0.1 * ones(6, 1), 1.05 * ones(6, 1), @hartmann6, ...
+  P(end+1) = problem('hartmann6', 'few-basin', -0.1 * ones(6, 1), 1.05 * ones(6, 1), @(x) hartmann(x, h6), ...
                      [0.20168951125760515; 0.15001069146465087; 0.47687397421469352; 0.27533243000910157; ...
                       0.31165161661629531; 0.65730053515191], ...
                      -3.3223680114155152);
-  P(end+1) = problem('shekel5', 'few-basin', -0.7 * ones(4, 1), 10.9 * ones(4, 1), @(x) shekel(x, 5), ...
+  P(end+1) = problem('shekel5', 'few-basin', -0.7 * ones(4, 1), 10.9 * ones(4, 1), shekel_handle(5), ...
                      [4.0000371542775719; 4.0001332769959088; 4.000037151345385; 4.000133277615447], -10.153199679058231);
-  P(end+1) = problem('shekel7', 'few-basin', -0.7 * ones(4, 1), 10.9 * ones(4, 1), @(x) shekel(x, 7), ...
+  P(end+1) = problem('shekel7', 'few-basin', -0.7 * ones(4, 1), 10.9 * ones(4, 1), shekel_handle(7), ...
                      [4.0005729143173703; 4.0006893639178482; 3.9994897105229663; 3.999606158515054], ...
                      -10.402940566818664);
-  P(end+1) = problem('shekel10', 'few-basin', -0.7 * ones(4, 1), 10.9 * ones(4, 1), @(x) shekel(x, 10), ...
+  P(end+1) = problem('shekel10', 'few-basin', -0.7 * ones(4, 1), 10.9 * ones(4, 1), shekel_handle(10), ...
                      [4.0007465324053566; 4.0005929326255014; 3.9996633975598352; 3.999509800005435], -10.536409816692046);
 
   % ---- valleys ----
@@ -215,25 +217,32 @@ function y = six_hump_camel(x)
   y = (4 - 2.1 * x(1) ^ 2 + x(1) ^ 4 / 3) * x(1) ^ 2 + x(1) * x(2) + (-4 + 4 * x(2) ^ 2) * x(2) ^ 2;
 end
 
-function y = hartmann3(x)
-  alpha = [1; 1.2; 3; 3.2];
-  A = [3 10 30; 0.1 10 35; 3 10 30; 0.1 10 35];
-  Pm = 1e-4 * [3689 1170 2673; 4699 4387 7470; 1091 8732 5547; 381 5743 8828];
-  y = -sum(alpha .* exp(-sum(A .* (x' - Pm) .^ 2, 2)));
+function d = hartmann3_data()
+  d.alpha = [1; 1.2; 3; 3.2];
+  d.A = [3 10 30; 0.1 10 35; 3 10 30; 0.1 10 35];
+  d.P = 1e-4 * [3689 1170 2673; 4699 4387 7470; 1091 8732 5547; 381 5743 8828];
 end
 
-function y = hartmann6(x)
-  alpha = [1; 1.2; 3; 3.2];
-  A = [10 3 17 3.5 1.7 8; 0.05 10 17 0.1 8 14; 3 3.5 1.7 10 17 8; 17 8 0.05 10 0.1 14];
-  Pm = 1e-4 * [1312 1696 5569 124 8283 5886; 2329 4135 8307 3736 1004 9991;
-               2348 1451 3522 2883 3047 6650; 4047 8828 8732 5743 1091 381];
-  y = -sum(alpha .* exp(-sum(A .* (x' - Pm) .^ 2, 2)));
+function d = hartmann6_data()
+  d.alpha = [1; 1.2; 3; 3.2];
+  d.A = [10 3 17 3.5 1.7 8; 0.05 10 17 0.1 8 14; 3 3.5 1.7 10 17 8; 17 8 0.05 10 0.1 14];
+  d.P = 1e-4 * [1312 1696 5569 124 8283 5886; 2329 4135 8307 3736 1004 9991;
+                2348 1451 3522 2883 3047 6650; 4047 8828 8732 5743 1091 381];
 end
 
-function y = shekel(x, m)
+function y = hartmann(x, d)
+  y = -sum(d.alpha .* exp(-sum(d.A .* (x' - d.P) .^ 2, 2)));
+end
+
+function f = shekel_handle(m)
+  % The constants are taken once, into the handle.
   beta = 0.1 * [1; 2; 2; 4; 4; 6; 3; 7; 5; 5];
   C = [4 1 8 6 3 2 5 8 6 7; 4 1 8 6 7 9 5 1 2 3.6; 4 1 8 6 3 2 3 8 6 7; 4 1 8 6 7 9 3 1 2 3.6];
-  y = -sum(1 ./ (sum((x - C(:, 1:m)) .^ 2, 1)' + beta(1:m)));
+  f = @(x) shekel(x, C(:, 1:m), beta(1:m));
+end
+
+function y = shekel(x, C, beta)
+  y = -sum(1 ./ (sum((x - C) .^ 2, 1)' + beta));
 end
 
 function y = rosenbrock(x)

@@ -66,8 +66,8 @@ function bq_report(results_csv, outdir, elapsed, jobs, host)
     fprintf(fid, '- **%s**: %s\n', s{1}, notes.(strrep(s{1}, '-', '_')));
   end
   fprintf(fid, ['\nThe solvers that look at the budget only to stop run once, at the largest budget, and the\n' ...
-                'smaller budgets are read from the same run. The slow Octave peers run fewer seeds at\n' ...
-                'budgets of 1e5 (the seeds column). NLopt offers no seed from Octave: its stochastic\n' ...
+                'smaller budgets are read from the same run. The peers run fewer seeds at the larger\n' ...
+                'budgets (the seeds column: per budget, in order) to keep the run bounded. NLopt offers no seed from Octave: its stochastic\n' ...
                 'algorithms differ from run to run. Invalid points cost peers without a notion of\n' ...
                 'validity the constant %g.\n'], bq_penalty());
   fclose(fid);
@@ -171,7 +171,8 @@ function plot_profile(R, solvers, b, file, title_text)
     end
     hits = R.hit(i);
     frac = arrayfun(@(e) mean(hits > 0 & hits <= e), evals);
-    semilogx(evals, frac, styles{mod(k - 1, numel(styles)) + 1}, 'LineWidth', 1.5);
+    width = 1.5 + 1.5 * strncmp(solvers{k}, 'vorlin', 6);    % the subject drawn thicker
+    semilogx(evals, frac, styles{mod(k - 1, numel(styles)) + 1}, 'LineWidth', width);
     names{end+1} = solvers{k};
   end
   set(gca, 'XScale', 'log');
@@ -181,8 +182,8 @@ function plot_profile(R, solvers, b, file, title_text)
   xlabel('evaluations');
   ylabel('fraction of (problem, seed) pairs solved');
   title(title_text);
-  legend(names, 'Location', 'northwest');
-  print(f, file, '-dpngcairo', '-r80');   % gnuplot's cairo terminal: no Ghostscript needed
+  legend(names, 'Location', 'eastoutside');
+  print(f, file, '-dpngcairo', '-S900,480');   % gnuplot's cairo terminal: no Ghostscript needed
   close(f);
 end
 

@@ -32,7 +32,7 @@ function bq_run_solver(name, p, x0, budget, seed)
     case {'nlopt-crs2', 'nlopt-directl', 'nlopt-mlsl', 'nlopt-isres', 'nlopt-esch'}
       bq_counter_start(p, budget, true, false);
       opt = struct('lower_bounds', p.lb', 'upper_bounds', p.ub', 'maxeval', budget, ...
-                   'min_objective', @(x) bq_cost(x));
+                   'min_objective', @bq_cost);
       switch name
         case 'nlopt-crs2', opt.algorithm = NLOPT_GN_CRS2_LM;
         case 'nlopt-directl', opt.algorithm = NLOPT_GN_DIRECT_L;

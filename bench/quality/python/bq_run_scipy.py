@@ -35,6 +35,7 @@ class CountingCost:
         self.count = 0
         self.best = float('inf')
         self.hit = 0
+        self.history = []       # (evaluation, new best valid value)
 
     def __call__(self, x):
         x = np.array(x, dtype=float)
@@ -47,12 +48,28 @@ class CountingCost:
         y = float(self.f(x)) if valid else bq_penalty()
         if valid and y < self.best:
             self.best = y
+            self.history.append((self.count, y))
             if self.hit == 0 and y <= self.target:
                 self.hit = self.count
         return y
 
+    def result(self, budget):
+        """Best value, evaluations used and first success within the first
+        budget evaluations of this run."""
+        best = float('inf')
+        for count, y in self.history:
+            if count <= budget:
+                best = y
+        hit = self.hit if self.hit <= budget else 0
+        return best, min(self.count, budget), hit
+
 
 def run(solver, p, x0, budget, seed):
+    """One run, stopped at the budget by the counting cost. Both solvers look
+    at the budget only to stop (dual_annealing's maxfun; differential_evolution
+    keeps its default maxiter and stops on its own tolerance, polishing when
+    it converges within the budget), so one run at the largest budget holds
+    the runs at the smaller ones."""
     from scipy import optimize
     bounds = list(zip(p['lb'], p['ub']))
     if solver == 'scipy-da':
@@ -65,12 +82,8 @@ def run(solver, p, x0, budget, seed):
         cost = CountingCost(p, budget, False)
         integrality = np.zeros(p['n'], dtype=bool)
         integrality[p['intvars']] = True
-        popsize = 15
-        # The generations that fit in the budget, then its own polish.
-        maxiter = max(1, budget // (popsize * p['n']) - 1)
         try:
-            optimize.differential_evolution(cost, bounds, maxiter=maxiter, popsize=popsize, seed=seed,
-                                            x0=x0, integrality=integrality, polish=True)
+            optimize.differential_evolution(cost, bounds, seed=seed, x0=x0, integrality=integrality)
         except BudgetSpent:
             pass
     else:
@@ -106,14 +119,14 @@ def main(argv):
         for p in P:
             for seed in seeds:
                 x0 = bq_start_point(p, seed)
+                t = time.time()
+                cost = run(solver, p, x0, budgets[-1], seed)
+                seconds = time.time() - t
                 for budget in budgets:
-                    t = time.time()
-                    cost = run(solver, p, x0, budget, seed)
-                    seconds = time.time() - t
-                    used = min(cost.count, budget)
+                    best, used, hit = cost.result(budget)
                     out.write('%s,%s,%d,%d,%.17g,%d,%d,%.3f\n' % (
-                        solver, p['name'], budget, seed, cost.best, used, cost.hit, seconds))
-                    out.flush()
+                        solver, p['name'], budget, seed, best, used, hit, seconds))
+                out.flush()
     return 0
 
 
