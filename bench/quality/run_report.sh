@@ -9,10 +9,12 @@
 #     --budgets 1e3,...   budgets (default 1e3,1e4,1e5)
 #     --seeds a:b         seeds (default 1:20)
 #     --peer-seeds SPEC   seeds the peers run per budget, e.g. 1e3:20,1e4:10,1e5:3
-#                         (the default; vorlin and vorlin-raw run every seed)
+#                         (the default; vorlin runs every seed)
 #     --solvers a,b,...   solvers (default: every available one)
 #     --out DIR           report folder (default bench/report)
 #     --dry-run           list the jobs and stop
+#     --merge             keep the results of the solvers not run now from the
+#                         report folder's results.csv (e.g. rerun vorlin only)
 # The module and the front end come from $VORLIN_BUILD_DIR/octave (default
 # build/octave) and octave/. Peers whose packages are missing are skipped
 # (bash scripts/setup_bench.sh installs them).
@@ -26,7 +28,7 @@ all_solvers="vorlin,vorlin-raw,samin,nlopt-crs2,nlopt-directl,nlopt-mlsl,nlopt-i
 # at 0.1-0.4 ms per evaluation (their own overhead and the Octave or Python
 # call): to keep the run bounded they run fewer seeds at the larger budgets.
 peer_seeds="1e3:20,1e4:10,1e5:3"
-full_seed_solvers=" vorlin vorlin-raw "
+full_seed_solvers=" vorlin "
 cores=$(nproc)
 jobs=$(( cores < 8 ? cores : 8 ))
 problems=""
@@ -35,6 +37,7 @@ seeds="1:20"
 solvers=$all_solvers
 out=$root/bench/report
 dry_run=0
+merge=0
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -47,7 +50,8 @@ while [ $# -gt 0 ]; do
     --solvers) solvers=$2; shift ;;
     --out) out=$2; shift ;;
     --dry-run) dry_run=1 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    --merge) merge=1 ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) echo "run_report.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -141,10 +145,20 @@ elapsed=$(( $(date +%s) - start ))
 
 mkdir -p "$out"
 results=$out/results.csv
-echo "solver,problem,budget,seed,best,used,hit,seconds" > "$results"
-cat "$work"/raw/*.csv 2>/dev/null | sort -t, -k1,1 -k2,2 -k3,3n -k4,4n >> "$results" || true
+runs=$out/runs.txt
+header="solver,problem,budget,seed,best,used,hit,seconds"
+if [ $merge = 1 ] && [ -f "$results" ]; then
+  # Keep the rows of the solvers not run now.
+  awk -F, -v now=",$solvers," 'NR > 1 && index(now, "," $1 ",") == 0' "$results" > "$work/kept.csv"
+else
+  : > "$work/kept.csv"
+  : > "$runs"
+fi
+echo "$header" > "$results"
+cat "$work/kept.csv" "$work"/raw/*.csv 2>/dev/null | sort -t, -k1,1 -k2,2 -k3,3n -k4,4n >> "$results" || true
+echo "$(date -u '+%Y-%m-%d %H:%M UTC')|$solvers|$jobs|$elapsed|$(hostname)" >> "$runs"
 mkdir -p "$out"
 # Alone on the machine now, so the timing is not disturbed by the runs.
 run_octave "addpath('$root/bench/octave'); bq_overhead('$out/overhead.md', '$build_dir/bench/octave');" || true
-run_octave "bq_report('$results', '$out', $elapsed, $jobs, '$(hostname)');"
+run_octave "bq_report('$results', '$out', '$runs', $(nproc));"
 echo "report written to $out ($elapsed s of runs on $jobs processes)"

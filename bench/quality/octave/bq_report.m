@@ -4,8 +4,11 @@
 % median best value, median evaluations used) and one data-profile PNG per
 % budget (the fraction of (problem, seed) pairs solved against evaluations).
 %
-%   bq_report(results_csv, outdir, elapsed_seconds, jobs, host)
-function bq_report(results_csv, outdir, elapsed, jobs, host)
+%   bq_report(results_csv, outdir, runs_file, cores)
+%
+% runs_file: one line per run of run_report.sh that contributed results:
+%   date|solvers|parallel processes|seconds|host
+function bq_report(results_csv, outdir, runs_file, cores)
   R = read_results(results_csv);
   if isempty(R.solver)
     error('vorlin:bench', 'bq_report: no results in "%s"', results_csv);
@@ -27,8 +30,17 @@ function bq_report(results_csv, outdir, elapsed, jobs, host)
   % ---- summary ----
   fid = fopen(fullfile(outdir, 'README.md'), 'w');
   fprintf(fid, '# Solution-quality report\n\n');
-  fprintf(fid, 'Generated %s on %s with %d parallel processes; the runs took %d s (%.1f min).\n', ...
-          [datestr(now, 'yyyy-mm-dd HH:MM') ' (local time)'], host, jobs, elapsed, elapsed / 60);
+  fprintf(fid, 'The runs behind it (the machine has %d cores, shared with other work during the runs):\n\n', cores);
+  fprintf(fid, '| finished | solvers | parallel processes | wall time | host |\n|---|---|---:|---:|---|\n');
+  text = fileread(runs_file);
+  for line = strsplit(strtrim(text), "\n")
+    part = strsplit(line{1}, '|');
+    if numel(part) >= 5
+      fprintf(fid, '| %s | %s | %s | %.1f min | %s |\n', part{1}, strrep(part{2}, ',', ', '), part{3}, ...
+              str2double(part{4}) / 60, part{5});
+    end
+  end
+  fprintf(fid, '\n');
   fprintf(fid, 'Regenerate with `bash bench/quality/run_report.sh` (see bench/quality/README.md).\n\n');
   fprintf(fid, 'A run succeeds when the best valid value that the counting cost saw within the budget\n');
   fprintf(fid, 'satisfies |f - f*| <= 1e-4 (1 + |f*|). %d problems; the start point of each (problem, seed)\n', numel(problems));
