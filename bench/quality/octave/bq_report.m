@@ -48,7 +48,7 @@ function bq_report(results_csv, outdir, runs_file, cores)
   fprintf(fid, '## Mean success per budget\n\n| solver |');
   fprintf(fid, ' %s |', arrayfun(@budget_label, budgets, 'UniformOutput', false){:});
   fprintf(fid, ' seeds per problem |\n|---|');
-  fprintf(fid, '---:|', budgets);
+  fprintf(fid, '%s', repmat('---:|', 1, numel(budgets)));
   fprintf(fid, '---|\n');
   for s = solvers
     fprintf(fid, '| %s |', s{1});
@@ -60,12 +60,11 @@ function bq_report(results_csv, outdir, runs_file, cores)
     end
     fprintf(fid, ' %s |\n', strjoin(unique(seeds_text, 'stable'), ' / '));
   end
-  fprintf(fid, '\n![data profile](%s)\n', 'profile_all.png');
-  fprintf(fid, '\nData profiles per budget: ');
+  fprintf(fid, '\n## Data profiles\n\nThe fraction of (problem, seed) pairs solved within a number of evaluations.\n\n');
   for b = budgets
-    fprintf(fid, '[%s](profile_%s.png) ', budget_label(b), budget_label(b));
+    fprintf(fid, '![data profile at %s](profile_%s.png)\n', budget_label(b), budget_label(b));
   end
-  fprintf(fid, '\n\nPer-problem tables (success, median best value, median evaluations used): [tables.md](tables.md).\n');
+  fprintf(fid, '\nPer-problem tables (success, median best value, median evaluations used): [tables.md](tables.md).\n');
   if exist(fullfile(outdir, 'overhead.md'), 'file')
     fprintf(fid, 'Per-evaluation overhead against the plain loop: [overhead.md](overhead.md).\n');
   end
@@ -107,8 +106,6 @@ function bq_report(results_csv, outdir, runs_file, cores)
     plot_profile(R, solvers, b, fullfile(outdir, sprintf('profile_%s.png', budget_label(b))), ...
                  sprintf('budget %s', budget_label(b)));
   end
-  plot_profile(R, solvers, budgets(end), fullfile(outdir, 'profile_all.png'), ...
-               sprintf('budget %s, all problems', budget_label(budgets(end))));
 end
 
 function R = read_results(file)
@@ -173,6 +170,7 @@ end
 function plot_profile(R, solvers, b, file, title_text)
   evals = unique(round(logspace(0, log10(b), 200)));
   f = figure('visible', 'off');
+  set(f, 'paperunits', 'inches', 'paperposition', [0 0 9 4.5]);
   styles = {'-', '--', '-.', ':'};
   hold on;
   names = {};
@@ -194,8 +192,8 @@ function plot_profile(R, solvers, b, file, title_text)
   xlabel('evaluations');
   ylabel('fraction of (problem, seed) pairs solved');
   title(title_text);
-  legend(names, 'Location', 'eastoutside');
-  print(f, file, '-dpngcairo', '-S900,480');   % gnuplot's cairo terminal: no Ghostscript needed
+  legend(names, 'Location', 'eastoutside', 'FontSize', 8);
+  print(f, file, '-dpngcairo', '-r90');   % gnuplot's cairo terminal: no Ghostscript needed
   close(f);
 end
 
