@@ -53,6 +53,44 @@ void check_argument_pointers(const long* seed, const double* parameter_initial_f
   if (OPTIONS == nullptr) report.item("*** OPTIONS == NULL ***");
 }
 
+// A NaN or infinite bound or starting value, fixed parameter or not, would
+// only lead to a run that blames the draws or the cost function.
+void check_parameters_are_finite(const double* parameter_initial_final, const double* parameter_minimum,
+                                 const double* parameter_maximum, long n, ViolationReport& report) {
+  if (parameter_minimum != nullptr) {
+    for (long index_v = 0; index_v < n; ++index_v) {
+      if (!std::isfinite(parameter_minimum[index_v])) {
+        report.at_index("*** parameter_minimum[] is NaN or infinite ***", index_v);
+      }
+    }
+  }
+  if (parameter_maximum != nullptr) {
+    for (long index_v = 0; index_v < n; ++index_v) {
+      if (!std::isfinite(parameter_maximum[index_v])) {
+        report.at_index("*** parameter_maximum[] is NaN or infinite ***", index_v);
+      }
+    }
+  }
+  if (parameter_initial_final != nullptr) {
+    for (long index_v = 0; index_v < n; ++index_v) {
+      if (!std::isfinite(parameter_initial_final[index_v])) {
+        report.at_index("*** parameter_initial[] is NaN or infinite ***", index_v);
+      }
+    }
+  }
+}
+
+// With every parameter fixed nothing is left to search: the effective
+// dimension is 0 and the temperature schedule has no exponent.
+void check_some_parameter_is_free(const double* parameter_minimum, const double* parameter_maximum, long n,
+                                  ViolationReport& report) {
+  if (parameter_minimum == nullptr || parameter_maximum == nullptr || n < 1) return;
+  for (long index_v = 0; index_v < n; ++index_v) {
+    if (!parameter_is_fixed(parameter_minimum, parameter_maximum, index_v)) return;
+  }
+  report.item("*** every parameter is fixed: parameter_minimum[] == parameter_maximum[] ***");
+}
+
 // Each per-parameter test runs over every index before the next one starts,
 // in the order of the list of tests. A test whose vectors or count are null
 // is skipped: its null pointer has already been reported and counted.
@@ -97,6 +135,31 @@ void check_parameters(const double* parameter_initial_final, const double* param
       }
     }
   }
+  check_parameters_are_finite(parameter_initial_final, parameter_minimum, parameter_maximum, n, report);
+  check_some_parameter_is_free(parameter_minimum, parameter_maximum, n, report);
+}
+
+// NaN, or +infinity, which the tests against zero let pass.
+bool is_nan_or_positive_infinity(double value) { return std::isnan(value) || (std::isinf(value) && value > 0.0); }
+
+// The real options whose NaN or +infinity would end a run with a status that
+// names another cause. A NaN or infinite accepted_to_generated_ratio or
+// cost_precision is left alone: it only switches the ratio trigger or the
+// repeat test on or off for good.
+void check_real_options_are_usable(const USER_DEFINES* OPTIONS, ViolationReport& report) {
+  if (is_nan_or_positive_infinity(OPTIONS->Temperature_Ratio_Scale)) {
+    report.item("*** Temperature_Ratio_Scale is NaN or infinite ***");
+  }
+  if (is_nan_or_positive_infinity(OPTIONS->Cost_Parameter_Scale_Ratio)) {
+    report.item("*** Cost_Parameter_Scale_Ratio is NaN or infinite ***");
+  }
+  if (is_nan_or_positive_infinity(OPTIONS->Temperature_Anneal_Scale)) {
+    report.item("*** Temperature_Anneal_Scale is NaN or infinite ***");
+  }
+  if (is_nan_or_positive_infinity(OPTIONS->Initial_Parameter_Temperature)) {
+    report.item("*** Initial_Parameter_Temperature is NaN or infinite ***");
+  }
+  if (is_nan_or_positive_infinity(OPTIONS->Delta_X)) report.item("*** Delta_X is NaN or infinite ***");
 }
 
 // The double tests count only when their comparison holds, so a NaN passes.
@@ -146,6 +209,7 @@ void check_options(const USER_DEFINES* OPTIONS, const long* number_parameters, V
   if (!is_boolean(OPTIONS->Cost_Acceptance_Flag)) {
     report.item("*** Cost_Acceptance_Flag != FALSE && Cost_Acceptance_Flag != TRUE ***");
   }
+  check_real_options_are_usable(OPTIONS, report);
 }
 
 }  // namespace

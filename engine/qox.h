@@ -70,6 +70,12 @@ double qox(qox_cost_function user_cost_function, qox_random_generator user_rando
            double* curvature, long* number_parameters, int* parameter_type, int* valid_state_generated_flag,
            int* exit_status, USER_DEFINES* OPTIONS);
 
+// After a run: true when the trace file a run opened could not be written to
+// its end (a full disk, for example); the message, which names the file and
+// the reason, is copied into `message` and the report is cleared. The
+// results of such a run are unaffected.
+bool qox_take_trace_write_failure(char* message, std::size_t size);
+
 // State generation. Returns TRUE when every parameter that was to be drawn
 // got a value, FALSE when one of them found no value inside its bounds
 // within the draw limit (the candidate is then incomplete).

@@ -14,6 +14,22 @@ TraceDestination* open_destinations = nullptr;
 
 bool names_standard_output(const char* name) { return std::strcmp(name, "STDOUT") == 0; }
 
+// The last trace that could not be written to its end, until it is taken.
+std::string trace_write_failure;
+
+// reason is the errno of the failed flush or close, 0 when only an earlier
+// write failed (the stream keeps that it failed, not why).
+void report_write_failure(const char* name, int reason) {
+  char message[sizeof exit_msg + 96];
+  if (reason != 0) {
+    std::snprintf(message, sizeof message, "The trace file '%s' is incomplete: writing to it failed: %s.", name,
+                  std::strerror(reason));
+  } else {
+    std::snprintf(message, sizeof message, "The trace file '%s' is incomplete: writing to it failed.", name);
+  }
+  trace_write_failure = message;
+}
+
 }  // namespace
 
 bool TraceDestination::a_run_is_under_way() { return open_destinations != nullptr; }
@@ -73,8 +89,18 @@ bool TraceDestination::open(const char* name) {
 void TraceDestination::close() {
   if (!is_open_) return;
   is_open_ = false;
-  std::fflush(stream_);
-  if (owns_stream_) std::fclose(stream_);
+  const bool write_failed_before = std::ferror(stream_) != 0;
+  errno = 0;
+  const bool flushed = std::fflush(stream_) == 0;
+  const int flush_reason = errno;
+  if (owns_stream_) {
+    errno = 0;
+    const bool closed = std::fclose(stream_) == 0;
+    const int close_reason = errno;
+    if (write_failed_before || !flushed || !closed) {
+      report_write_failure(name_.c_str(), !flushed ? flush_reason : close_reason);
+    }
+  }
   stream_ = nullptr;
 
   // Runs end in the reverse order of their start, so this run is the head;
@@ -91,3 +117,10 @@ void TraceDestination::close() {
 }
 
 TraceDestination::~TraceDestination() { close(); }
+
+bool qox_take_trace_write_failure(char* message, std::size_t size) {
+  if (trace_write_failure.empty()) return false;
+  if (size > 0) std::snprintf(message, size, "%s", trace_write_failure.c_str());
+  trace_write_failure.clear();
+  return true;
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cost_output.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
 #include "mex.h"
@@ -54,7 +55,9 @@ void call_cost_function(const RunState& run, int nlhs, mxArray* plhs[]) {
 
 // A flag output is truncated toward zero; NaN or a value outside the int
 // range gives INT_MIN, which is non-zero and so counts as valid.
-int flag_of(const mxArray* output) { return truncate_to_int(mxGetScalar(output)); }
+int flag_of(const RunState& run, const mxArray* output, int output_number) {
+  return truncate_to_int(cost_output_as_double(output, run.cost_func_name, output_number));
+}
 
 // A valid generated state that the test rejected reports the critical value
 // instead of its own cost, unless use_rejected_cost asks for its own cost.
@@ -82,8 +85,8 @@ double cost_function_without_test(double* x, double*, double*, double*, double*,
 
   CallOutputs<2> outputs;
   call_cost_function(run, 2, outputs.slots);
-  double cost_value = mxGetScalar(outputs.slots[0]);
-  *cost_flag = flag_of(outputs.slots[1]);
+  double cost_value = cost_output_as_double(outputs.slots[0], run.cost_func_name, 1);
+  *cost_flag = flag_of(run, outputs.slots[1], 2);
 
   if (USER_OPTIONS->User_Acceptance_Flag == 0) {
     // The draw comes after the call; a NaN on either side rejects.
@@ -105,10 +108,10 @@ double cost_function_with_test(double* x, double*, double*, double*, double*, lo
 
   CallOutputs<3> outputs;
   call_cost_function(run, 3, outputs.slots);
-  double cost_value = mxGetScalar(outputs.slots[0]);
-  *cost_flag = flag_of(outputs.slots[1]);
+  double cost_value = cost_output_as_double(outputs.slots[0], run.cost_func_name, 1);
+  *cost_flag = flag_of(run, outputs.slots[1], 2);
   // The decision is stored whatever flag was sent.
-  USER_OPTIONS->User_Acceptance_Flag = flag_of(outputs.slots[2]);
+  USER_OPTIONS->User_Acceptance_Flag = flag_of(run, outputs.slots[2], 3);
 
   cost_value = reported_cost(run, cost_value, *cost_flag, *USER_OPTIONS);
   USER_OPTIONS->Cost_Acceptance_Flag = 1;

@@ -12,6 +12,7 @@
 #include "host_resources.h"
 #include "qox.h"
 #include "random_source.h"
+#include "run_size_check.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -47,6 +48,21 @@ struct RunResources {
   HostBlock<double> acceptance_flag_block;   // without test
 };
 
+// A trace that could not be written to its end does not change the run's
+// results; the user is told on the command window which file and why.
+void warn_of_incomplete_trace() {
+  char message[256];
+  if (qox_take_trace_write_failure(message, sizeof message)) {
+    mexWarnMsgIdAndTxt("vorlin:traceIncomplete", "%s", message);
+  }
+}
+
+// A report left by a run that an error ended belongs to no later run.
+void discard_trace_write_failure() {
+  char unused[1];
+  qox_take_trace_write_failure(unused, sizeof unused);
+}
+
 void report_engine_failure(int exit_code) {
   if (exit_code == ALLOCATION_FAILED) raise_gateway_error("Error: calloc in qox () failed.");
   if (exit_code == TRACE_OPEN_FAILED) {
@@ -70,6 +86,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   }
   const std::size_t n = mxGetM(prhs[2]);
   const long number_parameters = static_cast<long>(n);
+  require_curvature_matrix_fits(n);
 
   RunResources owned;
   owned.outputs[0] = new_double_array(1, 1);
@@ -149,6 +166,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   int exit_code = 0;
   int cost_flag = 0;
   double result = 0.0;
+  discard_trace_write_failure();
   {
     const ActiveRun active(run);
     result = qox(run.cost_function, randflt, &rand_seed, cost_parameters, parameter_lower_bound,
@@ -159,6 +177,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   double* const status = mxGetPr(owned.outputs[4].get());
   status[0] = static_cast<double>(exit_code);
   status[1] = static_cast<double>(cost_flag);
+  warn_of_incomplete_trace();
   report_engine_failure(exit_code);
 
   // Hand over as many outputs as the host has room for; the rest are

@@ -6,6 +6,7 @@
 #include "command_name.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
+#include "option_value_checks.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -79,10 +80,12 @@ double real_scalar_or_error(const mxArray* value) {
 void store_value(const OptionRow& row, void* target, const mxArray* value) {
   switch (row.type) {
     case OptionType::Long:
+      require_long_option_value(row.name, real_scalar_or_error(value));
       set_longint_to_option(value, static_cast<long*>(target));
       break;
     case OptionType::Int:
     case OptionType::IntShownAsLong:
+      require_int_option_value(row.name, real_scalar_or_error(value));
       set_int_to_option(value, static_cast<int*>(target));
       break;
     case OptionType::Real:
@@ -118,10 +121,12 @@ void echo_value(const OptionRow& row, const void* target) {
 
 void set_real_to_option(const mxArray* value, double* var) { *var = real_scalar_or_error(value); }
 
-// A NaN or a value outside the int range gives INT_MIN (see truncation.h).
+// "set" refuses a value that does not truncate into the type before it gets
+// here; called on its own, a NaN or a value outside the int range gives
+// INT_MIN (see truncation.h).
 void set_int_to_option(const mxArray* value, int* var) { *var = truncate_to_int(real_scalar_or_error(value)); }
 
-// A NaN or a value outside the long range gives LONG_MIN (see truncation.h).
+// As above, with LONG_MIN.
 void set_longint_to_option(const mxArray* value, long* var) {
   *var = truncate_to_long(real_scalar_or_error(value));
 }

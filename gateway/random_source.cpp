@@ -25,8 +25,14 @@ long wrapping_negate(long value) { return static_cast<long>(0u - static_cast<std
 }  // namespace
 
 double myrand(long* rand_seed) {
-  // The remainder truncates toward zero, so a negative dividend keeps its sign.
-  *rand_seed = wrapping_multiply_add(*rand_seed, 25173, 13849) % 65536;
+  // The step is taken modulo 2^64 and its remainder kept in 0..65535. A seed
+  // of magnitude below 366399397642505 never wraps, so this is its plain
+  // remainder. A larger seed may wrap to a negative dividend, whose remainder
+  // would be negative: since 65536 divides 2^64, adding 65536 gives the
+  // remainder of the step done without wrapping, and every draw stays in [0, 1).
+  long remainder = wrapping_multiply_add(*rand_seed, 25173, 13849) % 65536;
+  if (remainder < 0) remainder += 65536;
+  *rand_seed = remainder;
   return static_cast<double>(*rand_seed) / 65536.0;
 }
 

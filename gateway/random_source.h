@@ -3,7 +3,7 @@
 #ifndef VORLIN_RANDOM_SOURCE_H
 #define VORLIN_RANDOM_SOURCE_H
 
-// One congruential step: the new seed divided by 65536.
+// One congruential step: the new seed, always in 0..65535, divided by 65536.
 double myrand(long* rand_seed);
 // The next shuffled number; a non-zero reset rebuilds the table from *rand_seed.
 double resettable_randflt(long* rand_seed, int reset);

@@ -112,6 +112,66 @@ bool mxIsChar(const mxArray* array) {
   return checked_array(array, "mxIsChar") != nullptr && array->array_class == ArrayClass::Char;
 }
 
+bool mxIsLogical(const mxArray* array) {
+  return checked_array(array, "mxIsLogical") != nullptr && array->array_class == ArrayClass::Logical;
+}
+
+bool mxIsInt32(const mxArray* array) {
+  return checked_array(array, "mxIsInt32") != nullptr && array->array_class == ArrayClass::Int32;
+}
+
+// The substitute host makes no arrays of these classes.
+bool mxIsCell(const mxArray* array) {
+  checked_array(array, "mxIsCell");
+  return false;
+}
+bool mxIsStruct(const mxArray* array) {
+  checked_array(array, "mxIsStruct");
+  return false;
+}
+bool mxIsInt8(const mxArray* array) {
+  checked_array(array, "mxIsInt8");
+  return false;
+}
+bool mxIsUint8(const mxArray* array) {
+  checked_array(array, "mxIsUint8");
+  return false;
+}
+bool mxIsInt16(const mxArray* array) {
+  checked_array(array, "mxIsInt16");
+  return false;
+}
+bool mxIsUint16(const mxArray* array) {
+  checked_array(array, "mxIsUint16");
+  return false;
+}
+bool mxIsUint32(const mxArray* array) {
+  checked_array(array, "mxIsUint32");
+  return false;
+}
+bool mxIsInt64(const mxArray* array) {
+  checked_array(array, "mxIsInt64");
+  return false;
+}
+bool mxIsUint64(const mxArray* array) {
+  checked_array(array, "mxIsUint64");
+  return false;
+}
+
+const char* mxGetClassName(const mxArray* array) {
+  if (checked_array(array, "mxGetClassName") == nullptr) return "unknown";
+  switch (array->array_class) {
+    case ArrayClass::Char:
+      return "char";
+    case ArrayClass::Logical:
+      return "logical";
+    case ArrayClass::Int32:
+      return "int32";
+    default:
+      return "double";
+  }
+}
+
 double mxGetScalar(const mxArray* array) {
   if (checked_array(array, "mxGetScalar") == nullptr) return 0.0;
   if (array->array_class == ArrayClass::Char) return array->text.empty() ? 0.0 : array->text[0];

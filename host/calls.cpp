@@ -37,6 +37,10 @@ void fail_next_exit_registration() { host_record().fail_exit_registration = true
 
 long exit_registrations() { return host_record().exit_registrations; }
 
+std::vector<std::string> warnings_issued() { return host_record().warnings; }
+
+void clear_warnings() { host_record().warnings.clear(); }
+
 void unload_module() {
   void (*exit_function)(void) = host_record().exit_function;
   host_record().exit_function = nullptr;
@@ -116,6 +120,16 @@ int mexPrintf(const char* format, ...) {
   }
   va_end(arguments);
   return length;
+}
+
+// A warning is kept apart from the printed text, as a host shows it apart.
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  host_record().warnings.push_back(std::string(identifier) + ": " + text);
 }
 
 }  // extern "C"

@@ -37,6 +37,7 @@ struct HostRecord {
   std::map<void*, BlockRecord> blocks;
   std::vector<std::string> misuse;
   std::string printed;
+  std::vector<std::string> warnings;  // "identifier: text", in order
   long calloc_calls = 0;
   long calloc_failure_countdown = 0;  // 0: no failure pending
   long function_calls = 0;

@@ -28,6 +28,7 @@ void reset_counters() {
   record.calloc_failure_countdown = 0;
   record.function_calls = 0;
   record.misuse.clear();
+  record.warnings.clear();
 }
 
 }  // namespace substitute_host

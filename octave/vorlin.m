@@ -8,14 +8,15 @@
 %   vorlin('set', 'name', value)  changes one option (prints nothing)
 %   vorlin('reset')               restores every option to its default
 %   vorlin('immediate exit')      asks the running minimisation to stop
+%                                 (see IMMEDIATE EXIT for when it acts)
 %
 % Commands are matched exactly: lower case, no extra blanks.
 %
 % MINIMIZE
 %   'costname'  name of the cost function (at most 79 characters).
-%   x0          starting point, a column of n real doubles.
-%   lower       lower bounds, a column of n real doubles.
-%   upper       upper bounds, a column of n real doubles.
+%   x0          starting point, a column of n real, finite doubles.
+%   lower       lower bounds, a column of n real, finite doubles.
+%   upper       upper bounds, a column of n real, finite doubles.
 %   types       one code per parameter, truncated toward zero:
 %                 -1  real parameter
 %                 -2  real parameter, left out of the derivatives
@@ -23,7 +24,9 @@
 %                     include_integer_parameters is 1)
 %                  2  integer parameter, left out of the derivatives
 %               A parameter whose two bounds are equal is fixed: it keeps its
-%               value and is never drawn.
+%               value and is never drawn. At least one parameter must be
+%               free: with every parameter fixed there is nothing to search,
+%               and the run ends with status 7.
 %   extra...    any further operands, passed unchanged to every evaluation.
 %
 %   Outputs (all real doubles):
@@ -48,8 +51,13 @@
 %    5  immediate exit: a cost function called vorlin('immediate exit')
 %    7  invalid input: the options or the operands failed the check (for
 %       example n = 0, a type other than -2, -1, 1, 2, a lower bound above
-%       its upper bound, x0 outside the bounds, a negative limit); every
-%       violation is printed on standard output and in the trace
+%       its upper bound, x0 outside the bounds, a NaN or infinite element
+%       of x0, lower or upper, every parameter fixed, a negative limit, a
+%       NaN or infinite real option named under OPTIONS); every violation
+%       is printed on standard output and in the trace, for example
+%         *** parameter_minimum[] is NaN or infinite *** index = 0
+%         *** every parameter is fixed: parameter_minimum[] == parameter_maximum[] ***
+%         *** Delta_X is NaN or infinite ***
 %    8  invalid cost function: a cost that is NaN or of magnitude 1e18 or
 %       more (infinities included), or a point outside the bounds
 %    9  the cost function failed while derivatives were taken
@@ -60,6 +68,16 @@
 %   Error: ". A trace file that cannot be opened is such an error, raised
 %   before any cost evaluation:
 %     Error: The trace file 'NAME' cannot be opened: REASON.
+%   So is a run whose n-by-n curvature matrix cannot be allocated, raised
+%   before anything is allocated:
+%     Error: N parameters need a NxN curvature matrix (B bytes), which cannot be allocated.
+%   A trace file that could not be written to its end (a full disk, for
+%   example) leaves the results as they are; the run then gives the warning
+%   vorlin:traceIncomplete, which names the file:
+%     The trace file 'NAME' is incomplete: writing to it failed[: REASON].
+%   REASON is given when the last flush or the close of the file failed.
+%   A trace on STDOUT, or written through an enclosing run's file, is not
+%   watched this way.
 %   An error raised inside the cost function ends the minimize call with
 %   that error, and an interrupt (Ctrl-C) abandons it; either way the module
 %   stays usable and leaves no file open.
@@ -81,14 +99,24 @@
 %   is invalid (outside a feasible region) and another point is drawn. The
 %   flag and accept outputs are truncated toward zero (0.5 is 0, invalid); a
 %   NaN or out-of-range value becomes -2147483648, which is non-zero (a
-%   valid flag; an accept that rejects). Only
-%   the first element of each output is read.
+%   valid flag; an accept that rejects).
 %
-%   The cost function may call vorlin itself: 'set', 'reset' and
-%   'immediate exit' act at once on the running minimisation; a nested
-%   'minimize' runs a whole minimisation of its own. Every 'minimize', a
-%   nested one too, restarts the one random source from rand_seed, so an
-%   enclosing run goes on from what the nested run left.
+%   Every output (cost, flag, accept) must be a real, full 1x1 number of
+%   class double, logical or one of the integer classes (int8 ... uint64);
+%   logical and integer values are read as the double of the same value.
+%   Anything else ends the minimize call with an error naming the output:
+%     Error: The cost function 'NAME' returned WHAT as output K.
+%   where WHAT is "a complex value" (even with a zero imaginary part), "a
+%   char array", "a sparse array", "an empty array", "a cell array", "a
+%   struct", "a RxC array instead of a scalar", or "a value of class
+%   'CLASS'" (single, function_handle, ...: single is refused because its
+%   precision would silently coarsen the cost comparisons).
+%
+%   The cost function may call vorlin itself: 'set' and 'reset' act at once
+%   on the running minimisation, 'immediate exit' as IMMEDIATE EXIT says; a
+%   nested 'minimize' runs a whole minimisation of its own. Every
+%   'minimize', a nested one too, restarts the one random source from
+%   rand_seed, so an enclosing run goes on from what the nested run left.
 %
 % OPTIONS (name, default, meaning)
 %   rand_seed                     696969  seed of the random source; every
@@ -152,13 +180,41 @@
 %                                         the derivatives
 %
 %   Integer options store their value truncated toward zero (2.9 gives 2,
-%   -2.9 gives -2). A NaN or a value outside the type's range stores the
-%   type's minimum: -2147483648 for the int options, -9223372036854775808
-%   for rand_seed, limit_acceptances, limit_generated and
-%   sequential_parameters. Real options keep the value exactly. A file name
-%   of 80 characters or more is refused and the old name kept. The options
-%   are not checked by 'set': a minimisation checks them when it starts and
-%   ends with status 7 if one is invalid.
+%   -2.9 gives -2, 2147483647.5 gives 2147483647). 'set' refuses NaN, the
+%   infinities and every value whose truncation lies outside the option's
+%   type, with an error, and keeps the old value:
+%     Error: The value of 'NAME' must be a number whose integer part lies in LOW .. HIGH.
+%   The range is -2147483648 .. 2147483647 for the int options and
+%   -9223372036854775808 .. 9223372036854775807 for rand_seed,
+%   limit_acceptances, limit_generated and sequential_parameters. Real
+%   options keep the value exactly, NaN and infinities included. A file
+%   name of 80 characters or more is refused and the old name kept. Beyond
+%   this the options are not checked by 'set': a minimisation checks them
+%   when it starts and ends with status 7 if one is invalid. Among the real
+%   options, NaN and +Inf are refused there for temperature_ratio_scale,
+%   cost_parameter_scale_ratio, temperature_anneal_scale,
+%   initial_parameter_temperature and delta_x (their results would blame
+%   the draws or the cost function); they are allowed for
+%   accepted_to_generated_ratio and cost_precision, where they only switch
+%   the ratio trigger or the repeat test on or off for good.
+%
+%   Every seed draws numbers in [0, 1). A seed gives the same sequence as
+%   its magnitude modulo 65536; -9223372036854775808, whose magnitude does
+%   not fit, gives the sequence of 0.
+%
+% IMMEDIATE EXIT
+%   vorlin('immediate exit'), called by the cost function, ends the run
+%   with status 5 as soon as the current candidate of the annealing loop is
+%   valid and has been judged, keeping the best state found (a candidate
+%   that needs further attempts gets them first). It does not cut
+%   short a batch of evaluations: a request made while the initial cost
+%   temperature is sampled (number_cost_samples states) takes effect after
+%   the first candidate of the loop; a request made while derivatives are
+%   taken, or while the cost temperature is re-estimated from |reanneal_cost|
+%   states, is dropped, and those evaluations run to their end. A large
+%   number_cost_samples or reanneal_cost therefore runs that many
+%   evaluations before a stop request can act. A request made outside a
+%   run has no effect on the next run.
 %
 % TRACE FILE
 %   Every minimisation writes a readable trace: its configuration, the
@@ -185,3 +241,105 @@ function varargout = vorlin(varargin)
   error('vorlin:notBuilt', ...
         'vorlin: the compiled module vorlin.mex was not found next to this help file; build it first.');
 end
+
+% Tests of the installed module (pkg test vorlin). Each one writes its trace
+% to a temporary file and restores the option defaults when it ends.
+
+%!function [cost, flag] = vorlin_test_bowl(x)
+%!  cost = sum((x - 0.25) .^ 2);
+%!  flag = 1;
+%!endfunction
+
+%!function [cost, flag] = vorlin_test_invalid_half(x)
+%!  cost = sum((x - 0.25) .^ 2);
+%!  flag = double(x(1) <= 0.5);
+%!endfunction
+
+%!function trace = vorlin_test_start()
+%!  trace = [tempname() '.log'];
+%!  vorlin('reset');
+%!  vorlin('set', 'qox_out_file', trace);
+%!endfunction
+
+%!function vorlin_test_end(trace)
+%!  vorlin('reset');
+%!  if exist(trace, 'file')
+%!    delete(trace);
+%!  end
+%!endfunction
+
+%!assert (exist ('vorlin'), 3)
+
+%!test
+%! % A mixed real and integer problem: the result lies in the box, the
+%! % integer parameter stays whole, and the best cost is the cost there.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 2000);
+%!   [cost, x, tangents, curvature, status] = vorlin('minimize', 'vorlin_test_bowl', ...
+%!       [0.9; -0.6; 2], [-1; -1; -3], [1; 1; 3], [-1; -1; 1]);
+%!   assert (any (status(1) == [0 1 2 3]));
+%!   assert (status(2), 1);
+%!   assert (all (x >= [-1; -1; -3] & x <= [1; 1; 3]));
+%!   assert (x(3), round (x(3)));
+%!   assert (cost, vorlin_test_bowl(x));
+%!   assert (cost < 0.1);
+%!   assert (size (tangents), [3 1]);
+%!   assert (curvature, curvature');
+%!   assert (exist (trace, 'file'), 2);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % The same seed gives the same run, bit for bit.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 500);
+%!   results = cell(2, 1);
+%!   for k = 1:2
+%!     vorlin('set', 'rand_seed', 4711);
+%!     [c, x, t, h, s] = vorlin('minimize', 'vorlin_test_bowl', [0.5; 0.5], [-1; -1], [1; 1], [-1; -1]);
+%!     results{k} = {c, x, t, h, s};
+%!   end
+%!   assert (isequal (results{1}, results{2}));
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % Invalid points are redrawn: the best point keeps x(1) <= 0.5.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   vorlin('set', 'limit_generated', 500);
+%!   [cost, x] = vorlin('minimize', 'vorlin_test_invalid_half', [0; 0], [-1; -1], [1; 1], [-1; -1]);
+%!   assert (x(1) <= 0.5);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % set shows and changes an option; reset restores the default.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   default_text = evalc ('vorlin (''set'', ''limit_generated'')');
+%!   vorlin('set', 'limit_generated', 123);
+%!   assert (evalc ('vorlin (''set'', ''limit_generated'')'), sprintf ('  limit_generated = 123\n'));
+%!   vorlin('reset');
+%!   assert (evalc ('vorlin (''set'', ''limit_generated'')'), default_text);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!test
+%! % Options that fail the check end the run with status 7.
+%! trace = vorlin_test_start();
+%! unwind_protect
+%!   evalc ('[~, ~, ~, ~, status] = vorlin (''minimize'', ''vorlin_test_bowl'', [2; 0], [-1; -1], [1; 1], [-1; -1]);');
+%!   assert (status(1), 7);
+%! unwind_protect_cleanup
+%!   vorlin_test_end(trace);
+%! end_unwind_protect
+
+%!error <Error: > vorlin ('no such command')
+%!error <Error: > vorlin ('minimize', 'vorlin_test_bowl', [0; 0], [-1; -1], [1; 1])

@@ -3,7 +3,10 @@
 # module need. Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
+          gnuplot-nox fonts-freefont-otf)
+# gnuplot-nox draws vorlin_plot's figures in an Octave without a display;
+# Octave needs the fonts to lay out any axes.
 
 missing=()
 for package in "${packages[@]}"; do

@@ -22,6 +22,18 @@ bool mxIsDouble(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsChar(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
+bool mxIsLogical(const mxArray* array);
+bool mxIsCell(const mxArray* array);
+bool mxIsStruct(const mxArray* array);
+bool mxIsInt8(const mxArray* array);
+bool mxIsUint8(const mxArray* array);
+bool mxIsInt16(const mxArray* array);
+bool mxIsUint16(const mxArray* array);
+bool mxIsInt32(const mxArray* array);
+bool mxIsUint32(const mxArray* array);
+bool mxIsInt64(const mxArray* array);
+bool mxIsUint64(const mxArray* array);
+const char* mxGetClassName(const mxArray* array);
 double mxGetScalar(const mxArray* array);
 int mxGetString(const mxArray* array, char* buffer, mwSize buffer_length);
 double* mxGetPr(const mxArray* array);
@@ -36,6 +48,7 @@ int mexAtExit(void (*exit_function)(void));
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* function_name);
 [[noreturn]] void mexErrMsgTxt(const char* message);
 int mexPrintf(const char* format, ...);
+void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...);
 
 }  // extern "C"
 

@@ -59,6 +59,9 @@ long calls_made();
 // Text written by mexPrintf.
 std::string printed_text();
 void clear_printed_text();
+// Warnings given by mexWarnMsgIdAndTxt, each as "identifier: text".
+std::vector<std::string> warnings_issued();
+void clear_warnings();
 
 // Makes the k-th mxCalloc from now (1 = the next) return null; 0 cancels.
 void fail_calloc_at(long k);

@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"RatioZero", [](USER_DEFINES& o) { o.Accepted_To_Generated_Ratio = 0.0; },
                    "*** Accepted_To_Generated_Ratio <= ZERO ***"},
         OptionCase{"RatioNaN", [](USER_DEFINES& o) { o.Accepted_To_Generated_Ratio = kNaN; }, nullptr},
+        OptionCase{"RatioInfinite", [](USER_DEFINES& o) { o.Accepted_To_Generated_Ratio = kInf; }, nullptr},
+        OptionCase{"PrecisionNaN", [](USER_DEFINES& o) { o.Cost_Precision = kNaN; }, nullptr},
+        OptionCase{"PrecisionInfinite", [](USER_DEFINES& o) { o.Cost_Precision = kInf; }, nullptr},
         OptionCase{"PrecisionNegative", [](USER_DEFINES& o) { o.Cost_Precision = -1e-300; },
                    "*** Cost_Precision <= ZERO ***"},
         OptionCase{"CostRepeatNegative", [](USER_DEFINES& o) { o.Maximum_Cost_Repeat = -1; },
@@ -129,11 +132,26 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"CostSamplesMinusTwo", [](USER_DEFINES& o) { o.Number_Cost_Samples = -2; }, nullptr},
         OptionCase{"RatioScaleZero", [](USER_DEFINES& o) { o.Temperature_Ratio_Scale = 0.0; },
                    "*** Temperature_Ratio_Scale <= ZERO ***"},
+        OptionCase{"RatioScaleNaN", [](USER_DEFINES& o) { o.Temperature_Ratio_Scale = kNaN; },
+                   "*** Temperature_Ratio_Scale is NaN or infinite ***"},
+        OptionCase{"RatioScaleInfinite", [](USER_DEFINES& o) { o.Temperature_Ratio_Scale = kInf; },
+                   "*** Temperature_Ratio_Scale is NaN or infinite ***"},
+        OptionCase{"RatioScaleMinusInfinite", [](USER_DEFINES& o) { o.Temperature_Ratio_Scale = -kInf; },
+                   "*** Temperature_Ratio_Scale <= ZERO ***"},
         OptionCase{"ScaleRatioNegative", [](USER_DEFINES& o) { o.Cost_Parameter_Scale_Ratio = -2.0; },
                    "*** Cost_Parameter_Scale_Ratio <= ZERO ***"},
-        OptionCase{"ScaleRatioNaN", [](USER_DEFINES& o) { o.Cost_Parameter_Scale_Ratio = kNaN; }, nullptr},
+        OptionCase{"ScaleRatioNaN", [](USER_DEFINES& o) { o.Cost_Parameter_Scale_Ratio = kNaN; },
+                   "*** Cost_Parameter_Scale_Ratio is NaN or infinite ***"},
+        OptionCase{"ScaleRatioInfinite", [](USER_DEFINES& o) { o.Cost_Parameter_Scale_Ratio = kInf; },
+                   "*** Cost_Parameter_Scale_Ratio is NaN or infinite ***"},
+        OptionCase{"ScaleRatioLargest", [](USER_DEFINES& o) { o.Cost_Parameter_Scale_Ratio = 1.7976931348623157e308; },
+                   nullptr},
         OptionCase{"AnnealScaleZero", [](USER_DEFINES& o) { o.Temperature_Anneal_Scale = -0.0; },
                    "*** Temperature_Anneal_Scale <= ZERO ***"},
+        OptionCase{"AnnealScaleNaN", [](USER_DEFINES& o) { o.Temperature_Anneal_Scale = kNaN; },
+                   "*** Temperature_Anneal_Scale is NaN or infinite ***"},
+        OptionCase{"AnnealScaleInfinite", [](USER_DEFINES& o) { o.Temperature_Anneal_Scale = kInf; },
+                   "*** Temperature_Anneal_Scale is NaN or infinite ***"},
         OptionCase{"IncludeIntegerTwo", [](USER_DEFINES& o) { o.Include_Integer_Parameters = 2; },
                    "*** Include_Integer_Parameters != FALSE && Include_Integer_Parameters != TRUE ***"},
         OptionCase{"IncludeIntegerTrue", [](USER_DEFINES& o) { o.Include_Integer_Parameters = TRUE; }, nullptr},
@@ -146,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"InitialTemperatureZero", [](USER_DEFINES& o) { o.Initial_Parameter_Temperature = 0.0; },
                    "*** Initial_Parameter_Temperature <= ZERO ***"},
         OptionCase{"InitialTemperatureNaN", [](USER_DEFINES& o) { o.Initial_Parameter_Temperature = kNaN; },
-                   nullptr},
+                   "*** Initial_Parameter_Temperature is NaN or infinite ***"},
+        OptionCase{"InitialTemperatureInfinite", [](USER_DEFINES& o) { o.Initial_Parameter_Temperature = kInf; },
+                   "*** Initial_Parameter_Temperature is NaN or infinite ***"},
         OptionCase{"AcceptanceModulusNegative", [](USER_DEFINES& o) { o.Acceptance_Frequency_Modulus = -1; },
                    "*** Acceptance_Frequency_Modulus < 0 ***"},
         OptionCase{"GeneratedModulusNegative", [](USER_DEFINES& o) { o.Generated_Frequency_Modulus = -1; },
@@ -158,7 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "*** Reanneal_Parameters != FALSE && Reanneal_Parameters != TRUE ***"},
         OptionCase{"DeltaXZero", [](USER_DEFINES& o) { o.Delta_X = 0.0; }, nullptr},
         OptionCase{"DeltaXNegative", [](USER_DEFINES& o) { o.Delta_X = -1e-300; }, "*** Delta_X < ZERO ***"},
-        OptionCase{"DeltaXNaN", [](USER_DEFINES& o) { o.Delta_X = kNaN; }, nullptr},
+        OptionCase{"DeltaXNaN", [](USER_DEFINES& o) { o.Delta_X = kNaN; }, "*** Delta_X is NaN or infinite ***"},
+        OptionCase{"DeltaXInfinite", [](USER_DEFINES& o) { o.Delta_X = kInf; }, "*** Delta_X is NaN or infinite ***"},
+        OptionCase{"DeltaXMinusInfinite", [](USER_DEFINES& o) { o.Delta_X = -kInf; }, "*** Delta_X < ZERO ***"},
         OptionCase{"UserTangentsTwo", [](USER_DEFINES& o) { o.User_Tangents = 2; },
                    "*** User_Tangents != FALSE && User_Tangents != TRUE ***"},
         OptionCase{"CurvatureTwo", [](USER_DEFINES& o) { o.Curvature_0 = 2; },
@@ -252,10 +274,38 @@ TEST_F(OptionCheck, PerParameterTestsReportEachFailingIndex) {
                   framed_at(bad_type, 2));
 }
 
-TEST_F(OptionCheck, FixedAndNaNValuesPassTheBoundTests) {
+TEST_F(OptionCheck, FixedAndNaNValuesPassTheBoundTestsAndNaNsAreReportedApart) {
   minimum_values_ = {5.0, kNaN, 0.0};
   maximum_values_ = {5.0, 1.0, 1.0};
   initial_values_ = {7.0, -3.0, kNaN};  // 7 lies outside the fixed parameter's bounds
+  EXPECT_EQ(check(), 2);
+  expect_messages(framed_at("*** parameter_minimum[] is NaN or infinite ***", 1) +
+                  framed_at("*** parameter_initial[] is NaN or infinite ***", 2));
+}
+
+// Each vector's test runs over every index before the next vector's test,
+// after the bound and type tests; a fixed parameter is tested too.
+TEST_F(OptionCheck, NaNAndInfiniteBoundsAndStartsAreReportedForEachIndex) {
+  minimum_values_ = {-kInf, 0.0, kInf};
+  maximum_values_ = {kInf, kNaN, kInf};
+  initial_values_ = {0.0, kInf, kInf};
+  EXPECT_EQ(check(), 7);
+  expect_messages(framed_at("*** parameter_minimum[] is NaN or infinite ***", 0) +
+                  framed_at("*** parameter_minimum[] is NaN or infinite ***", 2) +
+                  framed_at("*** parameter_maximum[] is NaN or infinite ***", 0) +
+                  framed_at("*** parameter_maximum[] is NaN or infinite ***", 1) +
+                  framed_at("*** parameter_maximum[] is NaN or infinite ***", 2) +
+                  framed_at("*** parameter_initial[] is NaN or infinite ***", 1) +
+                  framed_at("*** parameter_initial[] is NaN or infinite ***", 2));
+}
+
+TEST_F(OptionCheck, EveryParameterFixedIsReportedOnceAndOneFreeParameterIsEnough) {
+  minimum_values_ = {5.0, -1.0, 0.0};
+  maximum_values_ = {5.0, -1.0, 0.0};
+  initial_values_ = {5.0, -1.0, 0.0};
+  EXPECT_EQ(check(), 1);
+  expect_messages(framed("*** every parameter is fixed: parameter_minimum[] == parameter_maximum[] ***"));
+  maximum_values_[1] = 1.0;
   EXPECT_EQ(check(), 0);
   expect_messages("");
 }

@@ -43,7 +43,7 @@ struct Step {
   double result;
 };
 
-TEST(RandomSource, CongruentialStepKeepsTheSignOfTheWrappedDividend) {
+TEST(RandomSource, CongruentialStepKeepsTheRemainderOfTheWrappedDividendInRange) {
   const Step steps[] = {
       // The first three steps of the table fill from 696969.
       {696969, 40854, 0.623382568359375},
@@ -53,10 +53,19 @@ TEST(RandomSource, CongruentialStepKeepsTheSignOfTheWrappedDividend) {
       {0, 13849, 13849.0 / 65536.0},
       // 25173 * 2^62 wraps to 2^62, a multiple of 65536.
       {4611686018427387904L, 13849, 13849.0 / 65536.0},
-      // 25173 * 3 * 2^61 wraps to a negative product: the remainder is negative.
-      {6917529027641081856L, -51687, -51687.0 / 65536.0},
-      {LONG_MIN, -51687, -51687.0 / 65536.0},
-      {-51687, -16794, -16794.0 / 65536.0},
+      // 25173 * 3 * 2^61 wraps to a negative product; -51687 + 65536 is the
+      // remainder of the unwrapped 25173 * 3 * 2^61 + 13849.
+      {6917529027641081856L, 13849, 13849.0 / 65536.0},
+      {LONG_MIN, 13849, 13849.0 / 65536.0},
+      // The last seed below 366399397642505 does not wrap; the next ones do,
+      // and their wrapped remainders (-49130, -23957) were negative.
+      {366399397642504L, 56769, 56769.0 / 65536.0},
+      {366399397642505L, 16406, 16406.0 / 65536.0},
+      {366399397642506L, 41579, 41579.0 / 65536.0},
+      {LONG_MAX, 54212, 54212.0 / 65536.0},
+      // A negative seed never reaches the step from randflt; on its own it
+      // also gives a remainder in range (-16794 + 65536).
+      {-51687, 48742, 48742.0 / 65536.0},
   };
   for (const Step& step : steps) {
     long seed = step.seed_before;
@@ -88,13 +97,13 @@ TEST(RandomSource, SeedZeroGivesAFixedSequence) {
                                   {0.957244873046875, 31096}});
 }
 
-TEST(RandomSource, MinimumSeedNegatesToItselfAndStaysDefined) {
-  // -2^63 has no positive counterpart; the steps run on the negative value,
-  // leave a negative seed, and the next draw negates it.
-  expect_sequence_after_reset(LONG_MIN, {{0.98974609375, -16794},
-                                         {0.384246826171875, 14768},
-                                         {0.3038330078125, 38550},
-                                         {0.775177001953125, 26060}});
+TEST(RandomSource, MinimumSeedGivesTheSequenceOfSeedZero) {
+  // -2^63 has no positive counterpart and stays negative when negated; it is
+  // a multiple of 65536, so its first step lands where seed 0's does.
+  expect_sequence_after_reset(LONG_MIN, {{0.06866455078125, 48742},
+                                         {0.692291259765625, 17180},
+                                         {0.743743896484375, 61346},
+                                         {0.957244873046875, 31096}});
 }
 
 TEST(RandomSource, SeedsThatOverflowTheProductWrapAround) {
@@ -102,8 +111,37 @@ TEST(RandomSource, SeedsThatOverflowTheProductWrapAround) {
                                                       {0.3255462646484375, 42629},
                                                       {0.2679901123046875, 49667},
                                                       {0.7227935791015625, 33041}});
-  // Congruent to 0 modulo 2^61: the same sequence as -2^63.
-  expect_sequence_after_reset(6917529027641081856L, {{0.98974609375, -16794}, {0.384246826171875, 14768}});
+  // A multiple of 65536 whose product wraps negative: the sequence of seed 0.
+  expect_sequence_after_reset(6917529027641081856L, {{0.06866455078125, 48742}, {0.692291259765625, 17180}});
+}
+
+// Every seed gives the sequence of its magnitude modulo 65536 (-2^63 that of
+// 0), and every draw, of the table fill and after it, lies in [0, 1). The
+// seeds are those next to the first one whose first step wraps, the extremes
+// of the long range, and large seeds whose draws were negative before.
+TEST(RandomSource, EverySeedDrawsInTheUnitIntervalWithTheSequenceOfItsResidue) {
+  const long seeds[] = {366399397642504L, 366399397642505L, 366399397642506L, -366399397642505L,
+                        9000000000000000000L,  LONG_MAX,        LONG_MIN + 1,     LONG_MIN,
+                        6917529027641081856L};
+  constexpr int kDraws = 3000;
+  for (const long seed : seeds) {
+    const unsigned long magnitude =
+        seed < 0 ? 0ul - static_cast<unsigned long>(seed) : static_cast<unsigned long>(seed);
+    long residue_seed = static_cast<long>(magnitude % 65536ul);
+    std::vector<double> expected;
+    for (int k = 0; k < kDraws; ++k) {
+      expected.push_back(k == 0 ? resettable_randflt(&residue_seed, 1) : randflt(&residue_seed));
+    }
+    // The one table is shared, so the large seed's sequence follows its own reset.
+    long large_seed = seed;
+    for (int k = 0; k < kDraws; ++k) {
+      const double value = k == 0 ? resettable_randflt(&large_seed, 1) : randflt(&large_seed);
+      ASSERT_GE(value, 0.0) << "seed " << seed << ", draw " << k;
+      ASSERT_LT(value, 1.0) << "seed " << seed << ", draw " << k;
+      ASSERT_EQ(value, expected[k]) << "seed " << seed << ", draw " << k;
+    }
+    EXPECT_EQ(large_seed, residue_seed) << seed;
+  }
 }
 
 // 327680000041609 = 5000000000 * 65536 + 41609: congruent to 696969 modulo

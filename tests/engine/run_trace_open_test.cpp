@@ -48,6 +48,28 @@ TEST_F(TraceOpenTest, FirstRunTruncatesLaterRunsAppend) {
   EXPECT_EQ(qox_open, FALSE);
 }
 
+// A file that takes no byte (a full disk) is reported once, by name, after
+// the run; a file written in full, and standard output, report nothing.
+TEST_F(TraceOpenTest, TraceThatCannotBeWrittenIsReportedOnceByName) {
+  char message[256] = {};
+  options.Limit_Generated = 10;
+  run(run_harness::quadratic_cost);
+  EXPECT_FALSE(qox_take_trace_write_failure(message, sizeof message));
+
+  set_trace_name("/dev/full");
+  run(run_harness::quadratic_cost);
+  ASSERT_TRUE(qox_take_trace_write_failure(message, sizeof message));
+  EXPECT_EQ(std::string(message).rfind("The trace file '/dev/full' is incomplete: writing to it failed", 0), 0u)
+      << message;
+  EXPECT_FALSE(qox_take_trace_write_failure(message, sizeof message)) << "reported twice";
+
+  set_trace_name("STDOUT");
+  testing::internal::CaptureStdout();
+  run(run_harness::quadratic_cost);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(qox_take_trace_write_failure(message, sizeof message));
+}
+
 // "STDOUT" exactly is standard output, which stays open after the run; any
 // other spelling is a file name.
 TEST_F(TraceOpenTest, OnlyExactSTDOUTSelectsStandardOutput) {

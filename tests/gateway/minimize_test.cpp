@@ -221,6 +221,28 @@ TEST_F(MinimizeTest, FailingCostFunctionLeavesNothingAliveAndTheNextRunIsOrdinar
        [](int, const std::vector<mxArray*>& inputs) -> std::vector<mxArray*> {
          return {make_scalar(sum_of_squares(values_of(inputs[0]))).release(), nullptr};
        }},
+      {"returns a char cost", "Error: The cost function 'failing' returned a char array as output 1.",
+       [](int, const std::vector<mxArray*>&) -> std::vector<mxArray*> {
+         return {substitute_host::make_string("abc").release(), make_scalar(1.0).release()};
+       }},
+      {"returns a complex cost", "Error: The cost function 'failing' returned a complex value as output 1.",
+       [](int, const std::vector<mxArray*>&) -> std::vector<mxArray*> {
+         return {substitute_host::make_complex(1, 1).release(), make_scalar(1.0).release()};
+       }},
+      {"returns a row of costs", "Error: The cost function 'failing' returned a 1x2 array instead of a scalar as output 1.",
+       [](int, const std::vector<mxArray*>&) -> std::vector<mxArray*> {
+         return {substitute_host::make_double(1, 2, {1.0, 2.0}).release(), make_scalar(1.0).release()};
+       }},
+      {"returns an empty flag", "Error: The cost function 'failing' returned an empty array as output 2.",
+       [](int, const std::vector<mxArray*>& inputs) -> std::vector<mxArray*> {
+         return {make_scalar(sum_of_squares(values_of(inputs[0]))).release(),
+                 substitute_host::make_double(0, 0).release()};
+       }},
+      {"returns a sparse flag", "Error: The cost function 'failing' returned a sparse array as output 2.",
+       [](int, const std::vector<mxArray*>& inputs) -> std::vector<mxArray*> {
+         return {make_scalar(sum_of_squares(values_of(inputs[0]))).release(),
+                 substitute_host::make_sparse_column({1.0}).release()};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,6 +259,46 @@ TEST_F(MinimizeTest, FailingCostFunctionLeavesNothingAliveAndTheNextRunIsOrdinar
     EXPECT_FALSE(gateway::run_is_active());
     EXPECT_EQ(run("bowl").status[0], NORMAL_EXIT);
   }
+}
+
+// Logical and integer outputs are numbers: the same run as with doubles.
+TEST_F(MinimizeTest, LogicalAndIntegerOutputsAreReadAsTheirValues) {
+  substitute_host::register_function("typed_outputs", [](int, const std::vector<mxArray*>& inputs) {
+    const double cost = sum_of_squares(values_of(inputs[0]));
+    // A cost of whole numbers in both forms keeps the runs comparable.
+    return std::vector<mxArray*>{substitute_host::make_int32(static_cast<int>(std::floor(cost * 8.0))).release(),
+                                 substitute_host::make_logical(true).release()};
+  });
+  substitute_host::register_function("stepped_bowl", [](int, const std::vector<mxArray*>& inputs) {
+    const double cost = sum_of_squares(values_of(inputs[0]));
+    return std::vector<mxArray*>{make_scalar(std::floor(cost * 8.0)).release(), make_scalar(1.0).release()};
+  });
+  vorlin(0, "set", "rand_seed", 4711.0);
+  const RunResult typed = run("typed_outputs");
+  vorlin(0, "set", "rand_seed", 4711.0);
+  const RunResult stepped = run("stepped_bowl");
+  EXPECT_EQ(typed.best_cost, stepped.best_cost);
+  EXPECT_EQ(typed.parameters, stepped.parameters);
+  EXPECT_EQ(typed.status, stepped.status);
+}
+
+// A trace that cannot be written to its end keeps the results and gives one
+// warning naming the file; a trace written in full gives none.
+TEST_F(MinimizeTest, IncompleteTraceGivesAWarningAndKeepsTheResults) {
+  vorlin(0, "set", "rand_seed", 99.0);
+  const RunResult written = run("bowl");
+  EXPECT_TRUE(substitute_host::warnings_issued().empty());
+  vorlin(0, "set", "qox_out_file", "/dev/full");
+  vorlin(0, "set", "rand_seed", 99.0);
+  const RunResult unwritten = run("bowl");
+  EXPECT_EQ(unwritten.best_cost, written.best_cost);
+  EXPECT_EQ(unwritten.parameters, written.parameters);
+  EXPECT_EQ(unwritten.status, written.status);
+  const std::vector<std::string> warnings = substitute_host::warnings_issued();
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("vorlin:traceIncomplete: The trace file '/dev/full' is incomplete: writing to it failed", 0),
+            0u)
+      << warnings[0];
 }
 
 // A nested "minimize" from inside a cost function runs with its own run

@@ -108,31 +108,48 @@ TEST_F(OptionTableTest, ChangedValuesEchoInTheirOwnFormat) {
   }
 }
 
-TEST_F(OptionTableTest, IntAndLongConvertersTruncateTowardZeroAndMapNaNAndOverflowToTheMinimum) {
+TEST_F(OptionTableTest, IntAndLongOptionsTruncateTowardZeroAndRefuseWhatDoesNotFitKeepingTheOldValue) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
+  const std::string int_refusal =
+      "Error: The value of 'maximum_cost_repeat' must be a number whose integer part lies in -2147483648 .. "
+      "2147483647.";
+  const std::string long_refusal =
+      "Error: The value of 'limit_generated' must be a number whose integer part lies in -9223372036854775808 .. "
+      "9223372036854775807.";
+  constexpr int kKeptInt = 17;
+  constexpr long kKeptLong = 23;
+  vorlin(0, "reset");  // the first call makes the record
   struct Case {
     double value;
+    bool int_fits;
     int as_int;
+    bool long_fits;
     long as_long;
   };
   const Case cases[] = {
-      {2.9, 2, 2},
-      {-2.9, -2, -2},
-      {-0.5, 0, 0},
-      {2147483647.9, INT_MAX, 2147483647L},
-      {2147483648.0, INT_MIN, 2147483648L},
-      {-2147483649.0, INT_MIN, -2147483649L},
-      {9.3e18, INT_MIN, LONG_MIN},
-      {nan, INT_MIN, LONG_MIN},
-      {inf, INT_MIN, LONG_MIN},
-      {-inf, INT_MIN, LONG_MIN},
+      {2.9, true, 2, true, 2},
+      {-2.9, true, -2, true, -2},
+      {-0.5, true, 0, true, 0},
+      {2147483647.9, true, INT_MAX, true, 2147483647L},
+      {-2147483648.9, true, INT_MIN, true, -2147483648L},
+      {2147483648.0, false, 0, true, 2147483648L},
+      {-2147483649.0, false, 0, true, -2147483649L},
+      {-9223372036854775808.0, false, 0, true, LONG_MIN},
+      {9223372036854775808.0, false, 0, false, 0},
+      {9.3e18, false, 0, false, 0},
+      {-9.3e18, false, 0, false, 0},
+      {nan, false, 0, false, 0},
+      {inf, false, 0, false, 0},
+      {-inf, false, 0, false, 0},
   };
   for (const Case& c : cases) {
-    vorlin(0, "set", "maximum_cost_repeat", c.value);
-    vorlin(0, "set", "limit_generated", c.value);
-    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Maximum_Cost_Repeat, c.as_int) << c.value;
-    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Limit_Generated, c.as_long) << c.value;
+    gateway::USER_QOX_OPTIONS->Maximum_Cost_Repeat = kKeptInt;
+    gateway::USER_QOX_OPTIONS->Limit_Generated = kKeptLong;
+    EXPECT_EQ(error_of(0, "set", "maximum_cost_repeat", c.value), c.int_fits ? "(no error)" : int_refusal) << c.value;
+    EXPECT_EQ(error_of(0, "set", "limit_generated", c.value), c.long_fits ? "(no error)" : long_refusal) << c.value;
+    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Maximum_Cost_Repeat, c.int_fits ? c.as_int : kKeptInt) << c.value;
+    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Limit_Generated, c.long_fits ? c.as_long : kKeptLong) << c.value;
   }
 }
 

@@ -24,6 +24,11 @@ required = {
   "-9223372036854775808"
   "STDOUT"
   "restarts the one random source"
+  "Error: The value of 'NAME' must be a number whose integer part lies in LOW .. HIGH."
+  "Error: The cost function 'NAME' returned WHAT as output K."
+  "vorlin:traceIncomplete"
+  "*** every parameter is fixed: parameter_minimum[] == parameter_maximum[] ***"
+  "IMMEDIATE EXIT"
 };
 for k = 1:numel(required)
   expect_true(! isempty(strfind(help_text, required{k})), "the help does not mention: %s", required{k});

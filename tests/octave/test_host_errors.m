@@ -1,8 +1,8 @@
 % An error raised by the host inside a cost evaluation (a wrong number of
-% outputs, an unknown function, an error of the cost function itself, an
-% output that cannot be read as a number once the call has returned) ends
-% the minimize call with the host's own message, in both ways of calling the
-% cost function, and leaves the module as it was: no file left open, no
+% outputs, an unknown function, an error of the cost function itself) ends
+% the minimize call with the host's own message, and an output that is not a
+% number ends it with the module's message naming the output, in both ways
+% of calling the cost function; either way the call leaves the module as it was: no file left open, no
 % change of the options, and the next run an ordinary one.
 
 global FAULTY
@@ -21,8 +21,8 @@ failures = {
   0, "single_output_cost",   0,  "single_output_cost: function called with too many outputs"
   1, "bowl_cost",            0,  "bowl_cost: function called with too many inputs"
   0, "no_such_cost_function", 0, "feval: function 'no_such_cost_function' not found"
-  0, "empty_cost",           0,  "invalid conversion from real matrix to real scalar"
-  0, "cell_flag_cost",       0,  "octave_base_value::double_value (): wrong type argument 'cell'"
+  0, "empty_cost",           0,  "vorlin: Error: The cost function 'empty_cost' returned an empty array as output 1."
+  0, "cell_flag_cost",       0,  "vorlin: Error: The cost function 'cell_flag_cost' returned a cell array as output 2."
   0, "faulty_cost",          1,  "faulty_cost: planned failure at call 1"
   0, "faulty_cost",          6,  "faulty_cost: planned failure at call 6"
   0, "faulty_cost",          300, "faulty_cost: planned failure at call 300"

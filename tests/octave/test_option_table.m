@@ -41,36 +41,25 @@ long_min = "-9223372036854775808";
 stored = {
   "rand_seed",                   2.9,      "2"
   "rand_seed",                   -2.9,     "-2"
-  "rand_seed",                   NaN,      long_min
-  "rand_seed",                   1e19,     long_min
-  "rand_seed",                   -Inf,     long_min
   "rand_seed",                   -9223372036854775808, long_min
   "rand_seed",                   -696969,  "-696969"
   "test_in_cost_func",           -1,       "-1"
-  "test_in_cost_func",           NaN,      int_min
   "use_rejected_cost",           2.9,      "2"
   "limit_acceptances",           2.9,      "2"
   "limit_acceptances",           -2.9,     "-2"
-  "limit_acceptances",           NaN,      long_min
-  "limit_generated",             1e300,    long_min
   "limit_generated",             123456789012, "123456789012"
   "limit_invalid",               2.9,      "2"
   "limit_invalid",               -2.9,     "-2"
-  "limit_invalid",               NaN,      int_min
   "limit_invalid",               2147483647.9, "2147483647"
-  "limit_invalid",               2147483648, int_min
   "limit_invalid",               -2147483648.5, "-2147483648"
-  "limit_invalid",               -2147483649, int_min
-  "maximum_cost_repeat",         Inf,      int_min
+  "limit_invalid",               -2147483648.9, int_min
   "number_cost_samples",         -5.5,     "-5"
   "include_integer_parameters",  0.9,      "0"
   "user_initial_parameters",     1.5,      "1"
   "sequential_parameters",       -2.9,     "-2"
-  "sequential_parameters",       NaN,      long_min
   "acceptance_frequency_modulus", 7.99,    "7"
   "generated_frequency_modulus", -0.5,     "0"
   "reanneal_cost",               -4.2,     "-4"
-  "reanneal_parameters",         NaN,      int_min
   "accepted_to_generated_ratio", 0.25,     "0.25"
   "cost_precision",              NaN,      "nan"
   "temperature_ratio_scale",     Inf,      "inf"
@@ -85,6 +74,47 @@ for k = 1:rows(stored)
   expect_equal(evalc("vorlin('set', name)"), sprintf("  %s = %s\n", name, echo), ...
                sprintf("%s after storing %.17g", name, value));
 end
+
+% An int or long option refuses NaN, the infinities and every value whose
+% truncation toward zero lies outside its type, and keeps its old value.
+int_range = "-2147483648 .. 2147483647";
+long_range = "-9223372036854775808 .. 9223372036854775807";
+%   option, refused value, range in the message
+refused = {
+  "rand_seed",                   NaN,        long_range
+  "rand_seed",                   Inf,        long_range
+  "rand_seed",                   -Inf,       long_range
+  "rand_seed",                   2^63,       long_range
+  "rand_seed",                   -2^63 * (1 + eps), long_range
+  "rand_seed",                   1e19,       long_range
+  "test_in_cost_func",           NaN,        int_range
+  "use_rejected_cost",           Inf,        int_range
+  "limit_acceptances",           NaN,        long_range
+  "limit_generated",             1e300,      long_range
+  "limit_invalid",               NaN,        int_range
+  "limit_invalid",               2147483648, int_range
+  "limit_invalid",               -2147483649, int_range
+  "maximum_cost_repeat",         Inf,        int_range
+  "number_cost_samples",         NaN,        int_range
+  "number_cost_samples",         -Inf,       int_range
+  "include_integer_parameters",  NaN,        int_range
+  "user_initial_parameters",     NaN,        int_range
+  "sequential_parameters",       NaN,        long_range
+  "acceptance_frequency_modulus", -Inf,      int_range
+  "generated_frequency_modulus", 4294967296, int_range
+  "reanneal_cost",               NaN,        int_range
+  "reanneal_parameters",         NaN,        int_range
+};
+for k = 1:rows(refused)
+  [name, value, range] = refused{k, :};
+  before = evalc("vorlin('set', name)");
+  expect_vorlin_error(@() vorlin("set", name, value), ...
+                      sprintf("Error: The value of '%s' must be a number whose integer part lies in %s.", name, range));
+  expect_equal(evalc("vorlin('set', name)"), before, sprintf("%s kept after refusing %.17g", name, value));
+end
+% The edges of the long range: -2^63 itself fits.
+vorlin("set", "rand_seed", -2^63);
+expect_equal(evalc("vorlin('set', 'rand_seed')"), sprintf("  rand_seed = %s\n", long_min), "rand_seed at -2^63");
 
 % A double option keeps more than the echo shows: the trace prints it with
 % seven digits.
