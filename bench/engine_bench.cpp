@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "option_rows.h"
 #include "qox.h"
 #include "random_source.h"
 
@@ -63,27 +64,18 @@ constexpr long STATES_PER_RUN = 20000;
 // Temperatures that stay near 1e-6 for the whole run: the candidates mostly
 // take small steps and seldom leave the bounds (about 8 redraws in 100
 // draws, shown as draws_per_parameter), so one draw per parameter is the
-// rule, as in the reference. Every candidate is accepted, so a reannealing
+// rule, as in the reference. The other options keep the module's
+// defaults. Every candidate is accepted, so a reannealing
 // point with its derivatives and state report comes every 100 states.
 USER_DEFINES bench_options(char* trace_name) {
   USER_DEFINES options{};
+  gateway::GatewaySettings settings;
+  gateway::write_option_defaults(settings, options);
   options.Limit_Acceptances = 0;
   options.Limit_Generated = STATES_PER_RUN - 1;
-  options.Limit_Invalid_Generated_States = 1000;
-  options.Accepted_To_Generated_Ratio = 1.0e-4;
-  options.Cost_Precision = 1.0e-18;
   options.Maximum_Cost_Repeat = 0;
-  options.Number_Cost_Samples = 5;
   options.Temperature_Ratio_Scale = 1.0 - 1.0e-6;
-  options.Cost_Parameter_Scale_Ratio = 1.0;
-  options.Temperature_Anneal_Scale = 100.0;
-  options.Sequential_Parameters = -1;
   options.Initial_Parameter_Temperature = 1.0e-6;
-  options.Acceptance_Frequency_Modulus = 100;
-  options.Generated_Frequency_Modulus = 10000;
-  options.Reanneal_Cost = 1;
-  options.Reanneal_Parameters = TRUE;
-  options.Delta_X = 0.001;
   options.Curvature_0 = TRUE;
   options.Qox_Out_File = trace_name;
   options.Acceptance_Test = never_called_hook;

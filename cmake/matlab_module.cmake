@@ -12,8 +12,8 @@ if(NOT Matlab_FOUND)
   return()
 endif()
 
-file(GLOB_RECURSE _vorlin_matlab_sources CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/engine/*.cpp ${PROJECT_SOURCE_DIR}/gateway/*.cpp)
+# The source lists of engine/CMakeLists.txt and gateway/CMakeLists.txt.
+set(_vorlin_matlab_sources ${VORLIN_MODULE_ALL_SOURCES})
 set(VORLIN_MATLAB_DIR ${CMAKE_BINARY_DIR}/matlab)
 # R2017b: the separate-complex API (mxGetPr, mxIsComplex) that the gateway uses.
 matlab_add_mex(NAME vorlin_matlab_module MODULE SRC ${_vorlin_matlab_sources} OUTPUT_NAME vorlin R2017b)

@@ -18,16 +18,13 @@ set(VORLIN_HELP_FILE ${VORLIN_MODULE_DIR}/vorlin.m)
 set(VORLIN_MODULE_MAP ${PROJECT_SOURCE_DIR}/gateway/vorlin.map)
 file(MAKE_DIRECTORY ${VORLIN_MODULE_DIR})
 
-# The gateway's own sources; the random source is already in vorlin_random.
-file(GLOB VORLIN_MODULE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gateway/*.cpp)
-list(REMOVE_ITEM VORLIN_MODULE_SOURCES ${PROJECT_SOURCE_DIR}/gateway/random_source.cpp)
+# The gateway's own sources (gateway/CMakeLists.txt), compiled by mkoctfile;
+# the engine, the random source and the option table come as the libraries
+# built with the rest of the tree. The headers the gateway includes: its own
+# and the engine's public contract.
+set(VORLIN_MODULE_SOURCES ${VORLIN_GATEWAY_SOURCES})
 file(GLOB VORLIN_MODULE_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/gateway/*.h
      ${PROJECT_SOURCE_DIR}/engine/*.h)
-
-if(NOT VORLIN_MODULE_SOURCES)
-  message(STATUS "No gateway sources yet: the Octave module vorlin.mex is not built")
-  return()
-endif()
 
 # The module is compiled with the flags of the rest of the build, so that its
 # numbers are those of the engine library: the same optimisation, no
@@ -36,11 +33,7 @@ endif()
 # only export. mkoctfile adds -pthread and -fopenmp through XTRA_CXXFLAGS;
 # the module uses no OpenMP, so only -pthread is kept.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" _vorlin_build_type)
-if(DEFINED VORLIN_FP_FLAGS)
-  list(JOIN VORLIN_FP_FLAGS " " _vorlin_fp_flags)  # the flags of the engine library
-else()
-  set(_vorlin_fp_flags "-ffp-contract=off -fno-fast-math")
-endif()
+list(JOIN VORLIN_FP_FLAGS " " _vorlin_fp_flags)  # the flags of the engine library
 set(_vorlin_mex_cxxflags
     "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_vorlin_build_type}} -std=c++17 ${_vorlin_fp_flags} -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra")
 string(STRIP "${_vorlin_mex_cxxflags}" _vorlin_mex_cxxflags)
@@ -52,10 +45,10 @@ add_custom_command(
           ${VORLIN_MKOCTFILE} --mex -o ${VORLIN_MODULE}
           -I${PROJECT_SOURCE_DIR}/gateway -I${PROJECT_SOURCE_DIR}/engine
           ${VORLIN_MODULE_SOURCES}
-          $<TARGET_FILE:qox_engine> $<TARGET_FILE:vorlin_random> -lm
+          $<TARGET_FILE:vorlin_options> $<TARGET_FILE:qox_engine> $<TARGET_FILE:vorlin_random> -lm
           -Wl,--version-script=${VORLIN_MODULE_MAP}
   DEPENDS ${VORLIN_MODULE_SOURCES} ${VORLIN_MODULE_HEADERS} ${VORLIN_MODULE_MAP}
-          qox_engine vorlin_random
+          qox_engine vorlin_random vorlin_options
   WORKING_DIRECTORY ${VORLIN_MODULE_DIR}
   COMMENT "Building the Octave module vorlin.mex with mkoctfile"
   VERBATIM)
@@ -67,9 +60,26 @@ add_custom_command(
   COMMENT "Placing the help file vorlin.m next to vorlin.mex"
   VERBATIM)
 
-add_custom_target(vorlin_octave_module ALL DEPENDS ${VORLIN_MODULE} ${VORLIN_HELP_FILE})
+# The Octave front end (vorlin_minimize and its companions, with their
+# private helpers) is placed next to the module, as in an installed copy.
+file(GLOB VORLIN_FRONT_END_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/octave/*.m
+     ${PROJECT_SOURCE_DIR}/octave/private/*.m)
+list(REMOVE_ITEM VORLIN_FRONT_END_FILES ${PROJECT_SOURCE_DIR}/octave/vorlin.m)
+set(VORLIN_FRONT_END_COPIES)
+foreach(_source IN LISTS VORLIN_FRONT_END_FILES)
+  file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR}/octave ${_source})
+  set(_copy ${VORLIN_MODULE_DIR}/${_relative})
+  add_custom_command(
+    OUTPUT ${_copy}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_source} ${_copy}
+    DEPENDS ${_source}
+    VERBATIM)
+  list(APPEND VORLIN_FRONT_END_COPIES ${_copy})
+endforeach()
+
+add_custom_target(vorlin_octave_module ALL DEPENDS ${VORLIN_MODULE} ${VORLIN_HELP_FILE} ${VORLIN_FRONT_END_COPIES})
 
 # The Octave benchmark builds a MEX file of its own.
-if(NOT DEFINED VORLIN_BUILD_BENCH OR VORLIN_BUILD_BENCH)
-  include(${PROJECT_SOURCE_DIR}/bench/octave/bench_octave.cmake OPTIONAL)
+if(VORLIN_BUILD_BENCH)
+  include(${PROJECT_SOURCE_DIR}/bench/octave/bench_octave.cmake)
 endif()

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cost_output.h"
+#include "critical_value.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
 #include "mex.h"
@@ -17,11 +18,7 @@
 namespace gateway {
 namespace {
 
-// 2^-1022, the smallest positive normalised double: it keeps the logarithm
-// finite when the draw is exactly 0.
-constexpr double SMALLEST_NORMAL_DOUBLE = 2.2250738585072014e-308;
-
-void copy_point_into_first_argument(const RunState& run, const double* x, const long* parameter_dimension) {
+void copy_point_into_first_argument(const MatlabCostCall& run, const double* x, const long* parameter_dimension) {
   const long n = *parameter_dimension;
   if (n > 0) std::copy_n(x, n, mxGetPr(run.matlab_cost_func_prhs[0]));
 }
@@ -41,8 +38,13 @@ struct CallOutputs {
 // function whose varargout is short): reading it would crash the host, so
 // the call ends with an error instead. The outputs that do exist are
 // released by their owner on the way out.
-void call_cost_function(const RunState& run, int nlhs, mxArray* plhs[]) {
-  mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs, run.matlab_cost_func_prhs, run.cost_func_name);
+void call_cost_function(const MatlabCostCall& run, int nlhs, mxArray* plhs[]) {
+  if (run.cost_func_handle != nullptr) {
+    // The slot before the first argument holds the handle.
+    mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs + 1, run.matlab_cost_func_prhs - 1, "feval");
+  } else {
+    mexCallMATLAB(nlhs, plhs, run.matlab_cost_func_nrhs, run.matlab_cost_func_prhs, run.cost_func_name);
+  }
   for (int i = 0; i < nlhs; ++i) {
     if (plhs[i] == nullptr) {
       char message[160];
@@ -55,15 +57,15 @@ void call_cost_function(const RunState& run, int nlhs, mxArray* plhs[]) {
 
 // A flag output is truncated toward zero; NaN or a value outside the int
 // range gives INT_MIN, which is non-zero and so counts as valid.
-int flag_of(const RunState& run, const mxArray* output, int output_number) {
+int flag_of(const MatlabCostCall& run, const mxArray* output, int output_number) {
   return truncate_to_int(cost_output_as_double(output, run.cost_func_name, output_number));
 }
 
 // A valid generated state that the test rejected reports the critical value
 // instead of its own cost, unless use_rejected_cost asks for its own cost.
 // Untested, accepted and invalid states keep their own cost.
-double reported_cost(const RunState& run, double cost_value, int cost_flag, const USER_DEFINES& options) {
-  if (use_rejected_cost == 0 && *run.user_acceptance_flag == 0.0 && cost_flag != 0 &&
+double reported_cost(const MatlabCostCall& run, double cost_value, int cost_flag, const USER_DEFINES& options) {
+  if (module_state().settings.use_rejected_cost == 0 && *run.user_acceptance_flag == 0.0 && cost_flag != 0 &&
       options.User_Acceptance_Flag == 0) {
     return *run.critical_cost_value;
   }
@@ -74,12 +76,12 @@ double reported_cost(const RunState& run, double cost_value, int cost_flag, cons
 
 double critical_cost_value_of(const USER_DEFINES& options) {
   const double unif_rn = randflt(options.Random_Seed);
-  return *options.Last_Cost - std::log(SMALLEST_NORMAL_DOUBLE + unif_rn) * options.Cost_Temp_Curr;
+  return metropolis_critical_value(*options.Last_Cost, unif_rn, options.Cost_Temp_Curr);
 }
 
 double cost_function_without_test(double* x, double*, double*, double*, double*, long* parameter_dimension, int*,
                                   int* cost_flag, int*, USER_DEFINES* USER_OPTIONS) {
-  const RunState& run = innermost_run_state();
+  const MatlabCostCall& run = innermost_cost_call();
   copy_point_into_first_argument(run, x, parameter_dimension);
   *run.user_acceptance_flag = static_cast<double>(USER_OPTIONS->User_Acceptance_Flag);
 
@@ -100,7 +102,7 @@ double cost_function_without_test(double* x, double*, double*, double*, double*,
 
 double cost_function_with_test(double* x, double*, double*, double*, double*, long* parameter_dimension, int*,
                                int* cost_flag, int*, USER_DEFINES* USER_OPTIONS) {
-  const RunState& run = innermost_run_state();
+  const MatlabCostCall& run = innermost_cost_call();
   copy_point_into_first_argument(run, x, parameter_dimension);
   // The draw comes before the call, so the function sees the critical value.
   if (USER_OPTIONS->User_Acceptance_Flag == 0) *run.critical_cost_value = critical_cost_value_of(*USER_OPTIONS);

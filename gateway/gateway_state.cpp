@@ -1,26 +1,30 @@
-// The gateway's module-wide state and the run-state stack.
+// The gateway's module-wide state and the stack of cost calls.
 #include "gateway_state.h"
 
 namespace gateway {
 
-short initialized = 0;
-bool exit_function_registered = false;
-USER_DEFINES* USER_QOX_OPTIONS = nullptr;
-long rand_seed = 696969;
-int test_in_cost_func = 0;
-int use_rejected_cost = 0;
-
 namespace {
+GatewayModuleState state;
 // Innermost run under way; each ActiveRun remembers the one it encloses.
-RunState* innermost_run = nullptr;
+MatlabCostCall* innermost_call = nullptr;
 }  // namespace
 
-RunState& innermost_run_state() { return *innermost_run; }
+GatewayModuleState& module_state() { return state; }
 
-bool run_is_active() { return innermost_run != nullptr; }
+void release_module_state() {
+  if (state.options_record != nullptr) {
+    mxFree(state.options_record->Qox_Out_File);
+    mxFree(state.options_record);
+  }
+  state = GatewayModuleState{};
+}
 
-ActiveRun::ActiveRun(RunState& state) : enclosing_(innermost_run) { innermost_run = &state; }
+MatlabCostCall& innermost_cost_call() { return *innermost_call; }
 
-ActiveRun::~ActiveRun() { innermost_run = enclosing_; }
+bool run_is_active() { return innermost_call != nullptr; }
+
+ActiveRun::ActiveRun(MatlabCostCall& call) : enclosing_(innermost_call) { innermost_call = &call; }
+
+ActiveRun::~ActiveRun() { innermost_call = enclosing_; }
 
 }  // namespace gateway

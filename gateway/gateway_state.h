@@ -1,29 +1,42 @@
-// The gateway's module-wide state: the persistent options record and
-// settings that live while the module is loaded, and the stack of run
-// states, one per "minimize" under way (a cost function may start a nested
-// "minimize"; the bridges always serve the innermost run).
+// The gateway's module-wide state: the settings, the first-call set-up and
+// exit registration, and the persistent options record, all in one record
+// that lives while the module is loaded; and the stack of the cost calls of
+// the "minimize" commands under way (a cost function may start a nested
+// "minimize"; the bridges always serve the innermost one).
 #ifndef VORLIN_GATEWAY_STATE_H
 #define VORLIN_GATEWAY_STATE_H
 
 #include "command_name.h"
 #include "mex.h"
+#include "option_rows.h"
 #include "qox_usr_qox.h"
 
 namespace gateway {
 
-// Persistent state.
-extern short initialized;               // first-call set-up completed
-extern bool exit_function_registered;   // exit_function handed to mexAtExit
-extern USER_DEFINES* USER_QOX_OPTIONS;  // the options record, persistent host memory
-extern long rand_seed;                  // the one seed of the random source
-extern int test_in_cost_func;           // picks the cost bridge of a run
-extern int use_rejected_cost;           // read by the bridges at every evaluation
+struct GatewayModuleState {
+  GatewaySettings settings;               // written by the first call's set-up and by "reset"
+  bool initialized = false;               // first-call set-up completed
+  bool exit_function_registered = false;  // the release handed to mexAtExit
+  USER_DEFINES* options_record = nullptr;  // persistent host memory, with its name buffer
+};
 
-constexpr int QOX_OUT_FILE_SIZE = 80;  // the record's trace file name buffer
+GatewayModuleState& module_state();
 
-// What one "minimize" hands its bridge.
-struct RunState {
+// Frees the options record and its name buffer (what exists of them, so it
+// is sound after a set-up that failed part way) and leaves the state as a
+// freshly loaded module has it. The module's exit function; tests call it
+// to start from a fresh module.
+void release_module_state();
+
+struct ControlledRun;  // the limits and bookkeeping of a controlled run
+
+// How the bridges call the MATLAB cost function of one "minimize".
+struct MatlabCostCall {
   char cost_func_name[NAME_BUFFER_SIZE] = {};
+  // A function handle given instead of a name: called through feval, with
+  // the handle in the argument slot just before matlab_cost_func_prhs[0].
+  const mxArray* cost_func_handle = nullptr;
+  ControlledRun* control = nullptr;  // set only by a controlled run
   int matlab_cost_func_nrhs = 1;
   mxArray** matlab_cost_func_prhs = nullptr;
   double* critical_cost_value = nullptr;
@@ -31,22 +44,22 @@ struct RunState {
   qox_cost_function cost_function = nullptr;
 };
 
-// The run the bridges serve now. Only valid while a run is active.
-RunState& innermost_run_state();
+// The call the bridges serve now. Only valid while a run is active.
+MatlabCostCall& innermost_cost_call();
 bool run_is_active();
 
-// Makes a run state the innermost one for its own lifetime; on the way out,
+// Makes a run's cost call the innermost one for its own lifetime; on the way out,
 // normal or by an error, the enclosing run (if any) is current again. The
 // engine itself gives the enclosing run back its view of the options record.
 class ActiveRun {
  public:
-  explicit ActiveRun(RunState& state);
+  explicit ActiveRun(MatlabCostCall& call);
   ~ActiveRun();
   ActiveRun(const ActiveRun&) = delete;
   ActiveRun& operator=(const ActiveRun&) = delete;
 
  private:
-  RunState* const enclosing_;
+  MatlabCostCall* const enclosing_;
 };
 
 }  // namespace gateway

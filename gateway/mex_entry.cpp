@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command_name.h"
+#include "controlled_run.h"
 #include "cost_bridges.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
@@ -13,56 +14,52 @@
 namespace gateway {
 namespace {
 
-// Frees what exists, so it is also sound after a set-up that failed part way.
-void exit_function() {
-  if (USER_QOX_OPTIONS != nullptr) {
-    mxFree(USER_QOX_OPTIONS->Qox_Out_File);
-    mxFree(USER_QOX_OPTIONS);
-  }
-  USER_QOX_OPTIONS = nullptr;
-  initialized = 0;
-  exit_function_registered = false;
-}
+void exit_function() { release_module_state(); }
 
 // The exit function is registered once. A set-up whose allocations failed is
 // completed by a later call: it allocates what is still missing, and only a
 // completed set-up counts as initialized.
 void first_call_set_up() {
-  if (!exit_function_registered) {
+  GatewayModuleState& state = module_state();
+  if (!state.exit_function_registered) {
     if (mexAtExit(exit_function) != 0) raise_gateway_error("Internal Error: Failed to register exit function.\n");
-    exit_function_registered = true;
+    state.exit_function_registered = true;
   }
-  if (USER_QOX_OPTIONS == nullptr) {
-    USER_QOX_OPTIONS = static_cast<USER_DEFINES*>(mxCalloc(1, sizeof(USER_DEFINES)));
-    if (USER_QOX_OPTIONS == nullptr) raise_gateway_error("Internal Error: USER_DEFINES cannot be allocated.");
-    mexMakeMemoryPersistent(USER_QOX_OPTIONS);
+  if (state.options_record == nullptr) {
+    state.options_record = static_cast<USER_DEFINES*>(mxCalloc(1, sizeof(USER_DEFINES)));
+    if (state.options_record == nullptr) raise_gateway_error("Internal Error: USER_DEFINES cannot be allocated.");
+    mexMakeMemoryPersistent(state.options_record);
   }
-  if (USER_QOX_OPTIONS->Qox_Out_File == nullptr) {
-    USER_QOX_OPTIONS->Qox_Out_File = static_cast<char*>(mxCalloc(QOX_OUT_FILE_SIZE, 1));
-    if (USER_QOX_OPTIONS->Qox_Out_File == nullptr) {
+  if (state.options_record->Qox_Out_File == nullptr) {
+    state.options_record->Qox_Out_File = static_cast<char*>(mxCalloc(QOX_OUT_FILE_SIZE, 1));
+    if (state.options_record->Qox_Out_File == nullptr) {
       raise_gateway_error("Internal Error: USER_QOX_OPTIONS->Qox_Out_File cannot be allocated.");
     }
-    mexMakeMemoryPersistent(USER_QOX_OPTIONS->Qox_Out_File);
+    mexMakeMemoryPersistent(state.options_record->Qox_Out_File);
   }
-  reset_options(&rand_seed, &test_in_cost_func, &use_rejected_cost, USER_QOX_OPTIONS);
-  USER_QOX_OPTIONS->Acceptance_Test = user_acceptance_test;
-  initialized = 1;
+  reset_options();
+  state.options_record->Acceptance_Test = user_acceptance_test;
+  state.initialized = true;
 }
 
 void dispatch_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (initialized == 0) first_call_set_up();
+  if (!module_state().initialized) first_call_set_up();
   if (nrhs < 1) raise_gateway_error("Error: No command was given.");
   if (!mxIsChar(prhs[0])) raise_gateway_error("Error: The first argument must be a commond.");
   char cmd[NAME_BUFFER_SIZE];
   read_name(prhs[0], cmd);
   if (std::strcmp(cmd, "reset") == 0) {
-    reset_options(&rand_seed, &test_in_cost_func, &use_rejected_cost, USER_QOX_OPTIONS);
+    reset_options();
   } else if (std::strcmp(cmd, "set") == 0) {
     set_command(nrhs, prhs);
   } else if (std::strcmp(cmd, "minimize") == 0) {
     minimize_command(nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "immediate exit") == 0) {
-    USER_QOX_OPTIONS->Immediate_Exit = 1;
+    module_state().options_record->Immediate_Exit = 1;
+  } else if (std::strcmp(cmd, "controlled minimize") == 0) {
+    controlled_minimize_command(nlhs, plhs, nrhs, prhs);  // the engine of vorlin_minimize
+  } else if (std::strcmp(cmd, "controlled evaluate") == 0) {
+    controlled_evaluate_command(nlhs, plhs, nrhs, prhs);  // the difference steps of vorlin_minimize
   } else {
     raise_gateway_error("Error: No such a command.");
   }

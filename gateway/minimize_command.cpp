@@ -73,14 +73,36 @@ void report_engine_failure(int exit_code) {
   }
 }
 
+// A handle's messages name it by its text (cut to the buffer).
+void name_handle(const mxArray* handle, char (&name)[NAME_BUFFER_SIZE]) {
+  mxArray* input = const_cast<mxArray*>(handle);
+  mxArray* text = nullptr;
+  mexCallMATLAB(1, &text, 1, &input, "func2str");
+  const HostArray owned_text(text);
+  if (text == nullptr || !mxIsChar(text)) {
+    std::snprintf(name, sizeof name, "%s", "function handle");
+    return;
+  }
+  mxGetString(text, name, sizeof name);
+}
+
 }  // namespace
 
 void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (nrhs <= 5) raise_gateway_error("Error: At least 5 operands are expected for 'minimize'.");
-  if (!mxIsChar(prhs[1])) raise_gateway_error("Error: The first operand must be the name of the cost function");
-  RunState run;
-  if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
-  mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
+  // A function handle is accepted too: it is called through feval.
+  const bool by_handle = mxIsClass(prhs[1], "function_handle");
+  if (!by_handle && !mxIsChar(prhs[1])) {
+    raise_gateway_error("Error: The first operand must be the name of the cost function");
+  }
+  MatlabCostCall run;
+  if (by_handle) {
+    run.cost_func_handle = prhs[1];
+    name_handle(prhs[1], run.cost_func_name);
+  } else {
+    if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
+    mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
+  }
   if (!operands_are_equal_columns(prhs)) {
     raise_gateway_error("Error: The second through fifth operands must be columns vectors of the same size.");
   }
@@ -119,14 +141,19 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // The bridge and the release mode stay those picked here for the whole
   // run, whatever "set" does meanwhile.
-  const bool with_test = test_in_cost_func != 0;
+  GatewayModuleState& state = module_state();
+  const bool with_test = state.settings.test_in_cost_func != 0;
   run.cost_function = with_test ? cost_function_with_test : cost_function_without_test;
   run.matlab_cost_func_nrhs = with_test ? nrhs - 3 : nrhs - 5;
-  owned.matlab_cost_func_prhs = new_host_block<mxArray*>(static_cast<std::size_t>(run.matlab_cost_func_nrhs));
+  // A handle takes one slot more, in front of the cost function's inputs.
+  const int handle_slots = by_handle ? 1 : 0;
+  owned.matlab_cost_func_prhs =
+      new_host_block<mxArray*>(static_cast<std::size_t>(run.matlab_cost_func_nrhs + handle_slots));
   if (!owned.matlab_cost_func_prhs) {
     raise_gateway_error("Internal Error: matlab_cost_func_prhs cannot be allocated.");
   }
-  run.matlab_cost_func_prhs = owned.matlab_cost_func_prhs.get();
+  run.matlab_cost_func_prhs = owned.matlab_cost_func_prhs.get() + handle_slots;
+  if (by_handle) run.matlab_cost_func_prhs[-1] = const_cast<mxArray*>(run.cost_func_handle);
 
   owned.parameter_argument = new_double_array(n, 1);
   run.matlab_cost_func_prhs[0] = owned.parameter_argument.get();
@@ -159,8 +186,9 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
 
   // Every minimisation, a nested one too, restarts the one random source
   // from rand_seed; an enclosing run's later draws follow from that.
+  long& rand_seed = state.settings.rand_seed;
   resettable_randflt(&rand_seed, 1);
-  USER_DEFINES& options = *USER_QOX_OPTIONS;
+  USER_DEFINES& options = *state.options_record;
   options.Immediate_Exit = 0;
 
   int exit_code = 0;

@@ -1,11 +1,12 @@
-// The 23 options that "set" lists, shows and changes, their converters and
-// their defaults.
+// The converters of the 23 options that "set" lists, shows and changes, the
+// "set" command and the reset to the defaults of the option table.
 #ifndef VORLIN_GATEWAY_OPTION_TABLE_H
 #define VORLIN_GATEWAY_OPTION_TABLE_H
 
 #include <cstddef>
 
 #include "mex.h"
+#include "option_rows.h"
 #include "qox_usr_qox.h"
 
 namespace gateway {
@@ -18,8 +19,9 @@ void set_longint_to_option(const mxArray* value, long* var);
 // var is a buffer of var_size bytes; a name that does not fit is refused.
 void set_string_to_option(const mxArray* value, char* var, std::size_t var_size);
 
-// Writes every default.
-void reset_options(long* rand_seed, int* test_in_cost_func, int* use_rejected_cost, USER_DEFINES* USER_OPTIONS);
+// Writes every default of the option table into the module's settings and
+// options record.
+void reset_options();
 
 // vorlin('set'), vorlin('set', name) and vorlin('set', name, value).
 void set_command(int nrhs, const mxArray* prhs[]);

@@ -75,6 +75,13 @@ OwnedArray make_int32(int value) {
   return OwnedArray(array);
 }
 
+OwnedArray make_function_handle(const std::string& name) {
+  mxArray* array = new_array(ArrayClass::FunctionHandle, 1, 1);
+  array->real.clear();
+  array->text = name;
+  return OwnedArray(array);
+}
+
 std::vector<double> values_of(const mxArray* array) {
   if (checked_array(array, "values_of") == nullptr) return {};
   return array->real;
@@ -112,8 +119,39 @@ bool mxIsChar(const mxArray* array) {
   return checked_array(array, "mxIsChar") != nullptr && array->array_class == ArrayClass::Char;
 }
 
+bool mxIsNumeric(const mxArray* array) {
+  if (checked_array(array, "mxIsNumeric") == nullptr) return false;
+  const ArrayClass c = array->array_class;
+  return c == ArrayClass::Double || c == ArrayClass::ComplexDouble || c == ArrayClass::SparseDouble ||
+         c == ArrayClass::Int32;
+}
+
 bool mxIsLogical(const mxArray* array) {
   return checked_array(array, "mxIsLogical") != nullptr && array->array_class == ArrayClass::Logical;
+}
+
+bool mxIsClass(const mxArray* array, const char* class_name) {
+  if (checked_array(array, "mxIsClass") == nullptr) return false;
+  const std::string name(class_name);
+  switch (array->array_class) {
+    case ArrayClass::Double:
+    case ArrayClass::ComplexDouble:
+    case ArrayClass::SparseDouble:
+      return name == "double";
+    case ArrayClass::Char:
+      return name == "char";
+    case ArrayClass::Logical:
+      return name == "logical";
+    case ArrayClass::Int32:
+      return name == "int32";
+    case ArrayClass::FunctionHandle:
+      return name == "function_handle";
+  }
+  return false;
+}
+
+std::size_t mxGetNumberOfElements(const mxArray* array) {
+  return checked_array(array, "mxGetNumberOfElements") != nullptr ? array->rows * array->columns : 0;
 }
 
 bool mxIsInt32(const mxArray* array) {
@@ -167,6 +205,8 @@ const char* mxGetClassName(const mxArray* array) {
       return "logical";
     case ArrayClass::Int32:
       return "int32";
+    case ArrayClass::FunctionHandle:
+      return "function_handle";
     default:
       return "double";
   }

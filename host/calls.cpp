@@ -31,6 +31,8 @@ long calls_made() { return host_record().function_calls; }
 
 std::string printed_text() { return host_record().printed; }
 
+std::string last_error_identifier() { return host_record().last_error_identifier; }
+
 void clear_printed_text() { host_record().printed.clear(); }
 
 void fail_next_exit_registration() { host_record().fail_exit_registration = true; }
@@ -63,6 +65,27 @@ std::vector<OwnedArray> call_module_entry(ModuleEntry entry, int nlhs, const std
   return outputs;
 }
 
+void call_registered(const std::string& function_name, int nlhs, mxArray* plhs[],
+                     const std::vector<mxArray*>& inputs) {
+  const auto found = substitute_host::function_registry().find(function_name);
+  if (found == substitute_host::function_registry().end()) {
+    throw substitute_host::HostError(std::string("'") + function_name + "' undefined");
+  }
+  // Copy the function: it may re-register itself while it runs.
+  const substitute_host::HostFunction function = found->second;
+  std::vector<mxArray*> outputs = function(nlhs, inputs);
+  if (static_cast<int>(outputs.size()) < nlhs) {
+    for (mxArray* output : outputs) {
+      if (output != nullptr) mxDestroyArray(output);
+    }
+    throw substitute_host::HostError(std::string(function_name) + ": function called with too many outputs");
+  }
+  for (int i = 0; i < nlhs; ++i) plhs[i] = outputs[static_cast<std::size_t>(i)];
+  for (std::size_t i = static_cast<std::size_t>(nlhs); i < outputs.size(); ++i) {
+    if (outputs[i] != nullptr) mxDestroyArray(outputs[i]);
+  }
+}
+
 }  // namespace substitute_host
 
 using substitute_host::host_record;
@@ -81,29 +104,40 @@ int mexAtExit(void (*exit_function)(void)) {
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* function_name) {
   ++host_record().function_calls;
-  const auto found = substitute_host::function_registry().find(function_name);
-  if (found == substitute_host::function_registry().end()) {
-    throw substitute_host::HostError(std::string("'") + function_name + "' undefined");
-  }
-  const std::vector<mxArray*> inputs(prhs, prhs + nrhs);
+  std::vector<mxArray*> inputs(prhs, prhs + nrhs);
   for (mxArray* input : inputs) substitute_host::checked_array(input, "mexCallMATLAB input");
-  // Copy the function: it may re-register itself while it runs.
-  const substitute_host::HostFunction function = found->second;
-  std::vector<mxArray*> outputs = function(nlhs, inputs);
-  if (static_cast<int>(outputs.size()) < nlhs) {
-    for (mxArray* output : outputs) {
-      if (output != nullptr) mxDestroyArray(output);
-    }
-    throw substitute_host::HostError(std::string(function_name) + ": function called with too many outputs");
+  // feval with a handle first calls the handle's function with the rest.
+  if (std::string(function_name) == "feval" && !inputs.empty() && inputs[0] != nullptr &&
+      inputs[0]->array_class == ArrayClass::FunctionHandle) {
+    const std::string target = inputs[0]->text;
+    inputs.erase(inputs.begin());
+    substitute_host::call_registered(target, nlhs, plhs, inputs);
+    return 0;
   }
-  for (int i = 0; i < nlhs; ++i) plhs[i] = outputs[static_cast<std::size_t>(i)];
-  for (std::size_t i = static_cast<std::size_t>(nlhs); i < outputs.size(); ++i) {
-    if (outputs[i] != nullptr) mxDestroyArray(outputs[i]);
+  // func2str of a handle: the name of its function.
+  if (std::string(function_name) == "func2str" && nrhs == 1 && inputs[0] != nullptr &&
+      inputs[0]->array_class == ArrayClass::FunctionHandle) {
+    if (nlhs >= 1) plhs[0] = substitute_host::make_string(inputs[0]->text).release();
+    return 0;
   }
+  substitute_host::call_registered(function_name, nlhs, plhs, inputs);
   return 0;
 }
 
-void mexErrMsgTxt(const char* message) { throw substitute_host::HostError(message); }
+void mexErrMsgTxt(const char* message) {
+  host_record().last_error_identifier.clear();
+  throw substitute_host::HostError(message);
+}
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  host_record().last_error_identifier = identifier;
+  throw substitute_host::HostError(text);
+}
 
 int mexPrintf(const char* format, ...) {
   va_list arguments;

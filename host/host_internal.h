@@ -11,7 +11,7 @@
 
 #include "substitute_host.h"
 
-enum class ArrayClass { Double, ComplexDouble, SparseDouble, Char, Logical, Int32 };
+enum class ArrayClass { Double, ComplexDouble, SparseDouble, Char, Logical, Int32, FunctionHandle };
 
 struct mxArray_tag {
   ArrayClass array_class = ArrayClass::Double;
@@ -21,7 +21,7 @@ struct mxArray_tag {
   // sparse array keeps only its non-zero elements, as a real host does.
   std::vector<double> real;
   std::vector<double> imaginary;
-  std::string text;  // characters of a char array, column-major
+  std::string text;  // characters of a char array, column-major; a handle's function name
 };
 
 namespace substitute_host {
@@ -44,12 +44,15 @@ struct HostRecord {
   bool fail_exit_registration = false;
   long exit_registrations = 0;
   void (*exit_function)(void) = nullptr;
+  std::string last_error_identifier;
 };
 
 HostRecord& host_record();
 // The array if it is alive; otherwise records the misuse and returns null.
 const mxArray* checked_array(const mxArray* array, const char* operation);
 mxArray* new_array(ArrayClass array_class, std::size_t rows, std::size_t columns);
+// Calls the function registered under name, as mexCallMATLAB does.
+void call_registered(const std::string& name, int nlhs, mxArray* plhs[], const std::vector<mxArray*>& inputs);
 
 }  // namespace substitute_host
 

@@ -27,6 +27,8 @@ void reset_counters() {
   record.calloc_calls = 0;
   record.calloc_failure_countdown = 0;
   record.function_calls = 0;
+  record.exit_registrations = 0;
+  record.fail_exit_registration = false;
   record.misuse.clear();
   record.warnings.clear();
 }

@@ -12,8 +12,16 @@
 %
 % Commands are matched exactly: lower case, no extra blanks.
 %
+% Most users call vorlin_minimize instead (help vorlin_minimize): it takes a
+% function handle, checks its arguments, leaves these options untouched and
+% returns [x, fval, exitflag, output].
+%
 % MINIMIZE
-%   'costname'  name of the cost function (at most 79 characters).
+%   'costname'  name of the cost function (at most 79 characters), or a
+%               function handle (@costname, or an anonymous function that
+%               takes the same inputs). A handle is called through feval
+%               with the same arguments, so a handle to a function gives the
+%               results and trace of its name, bit for bit.
 %   x0          starting point, a column of n real, finite doubles.
 %   lower       lower bounds, a column of n real, finite doubles.
 %   upper       upper bounds, a column of n real, finite doubles.
@@ -228,6 +236,19 @@
 %   nested run that names the same file as a run still under way writes
 %   into that run's part and truncates nothing. With 'STDOUT' the trace
 %   goes to the process's standard output.
+%
+% CONTROLLED MINIMIZE (internal)
+%   vorlin('controlled minimize', fun, x0, lower, upper, types, control,
+%   tracefile, progress, name, value, ...) is the engine call behind
+%   vorlin_minimize; its operands may change from one version to the next,
+%   so call vorlin_minimize instead. It counts and judges every evaluation,
+%   keeps the best valid point, ends the run at its limits, takes the "set"
+%   options given as name/value pairs for this run only, and puts every
+%   option above back afterwards, however the run ends.
+%   vorlin('controlled evaluate', fun, points, [outputs, as_row]) evaluates
+%   fun at each column of points, judged the same way (the cost of a valid
+%   point, NaN for an invalid one); vorlin_minimize takes its difference
+%   steps through it.
 %
 % EXAMPLE
 %   types = [-1; -1; -1; 1];                 % three real, one integer

@@ -28,3 +28,14 @@ if(VORLIN_OCTAVE_CLI)
     USES_TERMINAL
     VERBATIM)
 endif()
+
+# cmake --build <dir> --target run_front_end_bench
+if(VORLIN_OCTAVE_CLI)
+  add_custom_target(run_front_end_bench
+    COMMAND ${VORLIN_OCTAVE_CLI} --no-gui --norc --no-history --quiet --eval
+            "addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_BENCH_OCTAVE_DIR}'); addpath('${VORLIN_MODULE_DIR}'); bench_front_end"
+    DEPENDS vorlin_octave_module vorlin_octave_bench_module
+    WORKING_DIRECTORY ${VORLIN_BENCH_OCTAVE_DIR}
+    USES_TERMINAL
+    VERBATIM)
+endif()

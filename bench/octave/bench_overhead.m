@@ -28,25 +28,25 @@ vorlin('minimize', 'counting_trivial_cost', x0, lower, upper, types);
 calls_per_run = TRIVIAL_CALLS;
 total_calls = repeats * calls_per_run;
 
+% Seconds for `repeats` minimisations, each from the same seed.
+function seconds = time_minimizations(repeats, seed, x0, lower, upper, types)
+  tic;
+  for r = 1:repeats
+    vorlin('set', 'rand_seed', seed);
+    vorlin('minimize', 'trivial_cost', x0, lower, upper, types);
+  end
+  seconds = toc;
+end
+
 module_time = Inf;
 module_null_time = Inf;
 bare_time = Inf;
 plain_time = Inf;
 for round = 1:rounds
-  tic;
-  for r = 1:repeats
-    vorlin('set', 'rand_seed', seed);
-    vorlin('minimize', 'trivial_cost', x0, lower, upper, types);
-  end
-  module_time = min(module_time, toc);
+  module_time = min(module_time, time_minimizations(repeats, seed, x0, lower, upper, types));
 
   vorlin('set', 'qox_out_file', '/dev/null');
-  tic;
-  for r = 1:repeats
-    vorlin('set', 'rand_seed', seed);
-    vorlin('minimize', 'trivial_cost', x0, lower, upper, types);
-  end
-  module_null_time = min(module_null_time, toc);
+  module_null_time = min(module_null_time, time_minimizations(repeats, seed, x0, lower, upper, types));
   vorlin('set', 'qox_out_file', 'bench_overhead.log');
 
   tic;

@@ -23,6 +23,9 @@ bool mxIsComplex(const mxArray* array);
 bool mxIsChar(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
 bool mxIsLogical(const mxArray* array);
+bool mxIsNumeric(const mxArray* array);
+bool mxIsClass(const mxArray* array, const char* class_name);
+std::size_t mxGetNumberOfElements(const mxArray* array);
 bool mxIsCell(const mxArray* array);
 bool mxIsStruct(const mxArray* array);
 bool mxIsInt8(const mxArray* array);
@@ -47,6 +50,7 @@ void mexMakeMemoryPersistent(void* block);
 int mexAtExit(void (*exit_function)(void));
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* function_name);
 [[noreturn]] void mexErrMsgTxt(const char* message);
+[[noreturn]] void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
 int mexPrintf(const char* format, ...);
 void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...);
 

@@ -39,6 +39,9 @@ OwnedArray make_sparse_column(const std::vector<double>& values);
 OwnedArray make_string(const std::string& text);
 OwnedArray make_logical(bool value);
 OwnedArray make_int32(int value);
+// A function handle: mexCallMATLAB("feval") with it as first input calls
+// the function registered under name with the remaining inputs.
+OwnedArray make_function_handle(const std::string& name);
 // The real elements of a double array, column-major.
 std::vector<double> values_of(const mxArray* array);
 
@@ -58,6 +61,8 @@ long calls_made();
 
 // Text written by mexPrintf.
 std::string printed_text();
+// Identifier of the last error raised with mexErrMsgIdAndTxt.
+std::string last_error_identifier();
 void clear_printed_text();
 // Warnings given by mexWarnMsgIdAndTxt, each as "identifier: text".
 std::vector<std::string> warnings_issued();
@@ -78,6 +83,8 @@ long live_temporary_blocks();  // blocks not made persistent
 // Every misuse the host noticed: a release of something unknown, access to a
 // released array, a write past the output slots the host gave.
 std::vector<std::string> misuse_reports();
+// Clears the counters, the misuse reports, the count of exit registrations
+// and a pending registration failure.
 void reset_counters();
 
 // Simulates unloading the module: runs the function given to mexAtExit once

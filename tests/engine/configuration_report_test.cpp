@@ -5,6 +5,7 @@
 #include <string>
 
 #include "qox.h"
+#include "steps/configuration_report.h"
 #include "test_support.h"
 
 namespace {

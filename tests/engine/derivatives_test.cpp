@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/derivatives.h"
 #include "test_support.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/exit_processing.h"
 #include "test_support.h"
 
 namespace {
 
-// A number as "%*.*g" with width 12 shows it: right-justified in 12 columns.
-std::string field12(const std::string& digits) { return std::string(12 - digits.size(), ' ') + digits; }
+using test_support::field12;
 
 // The cost the final derivatives evaluate: x0^2 + x1^2, counting its calls.
 // In failing mode it returns NaN away from x0 = 1, so the first difference

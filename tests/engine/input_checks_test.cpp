@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/input_checks.h"
 #include "test_support.h"
 
 namespace {

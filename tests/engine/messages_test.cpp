@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qox.h"
+#include "steps/messages.h"
 #include "test_support.h"
 
 namespace {

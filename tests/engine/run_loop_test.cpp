@@ -132,7 +132,7 @@ TEST_P(StoppingRuleTest, EndsWithItsStatusAndLocation) {
   EXPECT_EQ(exit_status, c.exit_status);
   EXPECT_EQ(options.Locate_Cost, c.locate_cost);
   EXPECT_EQ(options.Sequential_Parameters, caller_sequential);
-  EXPECT_EQ(qox_open, FALSE);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
   const std::string text = trace();
   EXPECT_EQ(text.substr(text.size() - 3), "\n\n\n");
   if (c.exit_status != INVALID_USER_INPUT && c.exit_status != INVALID_COST_FUNCTION &&

@@ -188,7 +188,7 @@ TEST_F(SetupTest, BlockAllocationFailure) {
     blocks_before_failure = c.failing_block - 1;
     qox_set_block_allocator(failing_allocator);
     testing::internal::CaptureStdout();
-    const int opened_before = number_qox_open;
+    const int opened_before = engine_module_state().number_qox_open;
     const double result = run(run_harness::quadratic_cost);
     const std::string standard_output = testing::internal::GetCapturedStdout();
     qox_set_block_allocator(nullptr);
@@ -199,13 +199,14 @@ TEST_F(SetupTest, BlockAllocationFailure) {
               std::string("\n\n*** EXIT calloc failed in QOX *** qox(): ") + c.name + "\n\n");
     EXPECT_EQ(parameters, (std::vector<double>{0.5, -0.5}));
     EXPECT_TRUE(evaluations().empty());
-    EXPECT_EQ(qox_open, FALSE);
+    EXPECT_EQ(engine_module_state().qox_open, FALSE);
     EXPECT_EQ(file_exists(trace_path), c.trace_opened);
-    EXPECT_EQ(number_qox_open, opened_before + (c.trace_opened ? 1 : 0));
+    EXPECT_EQ(engine_module_state().number_qox_open, opened_before + (c.trace_opened ? 1 : 0));
     if (c.trace_opened) {
       const std::string text = trace();
+      const int opened = engine_module_state().number_qox_open;
       const std::string count_line =
-          number_qox_open > 1 ? "\n\n\t\t number_qox_open = " + std::to_string(number_qox_open) + "\n" : "";
+          opened > 1 ? "\n\n\t\t number_qox_open = " + std::to_string(opened) + "\n" : "";
       EXPECT_EQ(text.rfind(count_line + "\t\tMERIDOX\n\n", 0), 0u);
       EXPECT_EQ(text.find("Initial Random Seed"), std::string::npos);
     }
@@ -252,8 +253,8 @@ TEST_F(SetupTest, NullArgumentsAreRefusedBeforeAnythingIsOpened) {
       EXPECT_NE(standard_output.find(c.message), std::string::npos);
     }
     EXPECT_FALSE(file_exists(trace_path));
-    EXPECT_EQ(number_qox_open, 0);
-    EXPECT_EQ(qox_open, FALSE);
+    EXPECT_EQ(engine_module_state().number_qox_open, 0);
+    EXPECT_EQ(engine_module_state().qox_open, FALSE);
   }
   // Null record and null status: nothing is written through them.
   testing::internal::CaptureStdout();
@@ -278,9 +279,9 @@ TEST_F(SetupTest, UnopenableTraceEndsTheRunBeforeAnyEvaluation) {
   EXPECT_TRUE(evaluations().empty());
   EXPECT_EQ(test_support::ScriptedRandom::calls(), 0);
   EXPECT_EQ(parameters, (std::vector<double>{0.5, -0.5}));
-  EXPECT_EQ(number_qox_open, 0);
-  EXPECT_EQ(recursive_qox_open, 0);
-  EXPECT_EQ(qox_open, FALSE);
+  EXPECT_EQ(engine_module_state().number_qox_open, 0);
+  EXPECT_EQ(engine_module_state().recursive_qox_open, 0);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
 }
 
 }  // namespace

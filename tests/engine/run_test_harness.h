@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "critical_value.h"
 #include "qox.h"
+#include "run/block_source.h"
+#include "run/module_state.h"
 #include "random_source.h"
 #include "test_support.h"
 
@@ -47,7 +50,7 @@ inline double record(const double* x, long n, double cost, int flag, const USER_
 inline void metropolis_hook(double cost, double*, double*, long*, const void* options_pointer) {
   auto* options = static_cast<USER_DEFINES*>(const_cast<void*>(options_pointer));
   const double unif_rn = randflt(options->Random_Seed);
-  const double critical = *options->Last_Cost - std::log(2.2250738585072014e-308 + unif_rn) * options->Cost_Temp_Curr;
+  const double critical = gateway::metropolis_critical_value(*options->Last_Cost, unif_rn, options->Cost_Temp_Curr);
   options->User_Acceptance_Flag = critical >= cost ? TRUE : FALSE;
 }
 
@@ -106,6 +109,8 @@ inline int count_of(const std::string& text, const std::string& piece) {
 class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every test starts as in a freshly loaded module.
+    reset_engine_module_state();
     evaluations().clear();
     trace_path = directory.path() + "/qox.log";
     set_trace_name(trace_path);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "run_test_harness.h"
-#include "trace_destination.h"
+#include "run/trace_destination.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ TEST_F(TraceOpenTest, FirstRunTruncatesLaterRunsAppend) {
   const std::string both = trace();
   EXPECT_EQ(both.substr(0, first.size()), first);
   EXPECT_EQ(both.substr(first.size()).rfind("\n\n\t\t number_qox_open = 2\n\t\tMERIDOX\n\n", 0), 0u);
-  EXPECT_EQ(number_qox_open, 2);
-  EXPECT_EQ(recursive_qox_open, 0);
-  EXPECT_EQ(qox_open, FALSE);
+  EXPECT_EQ(engine_module_state().number_qox_open, 2);
+  EXPECT_EQ(engine_module_state().recursive_qox_open, 0);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
 }
 
 // A file that takes no byte (a full disk) is reported once, by name, after
@@ -206,11 +206,12 @@ TEST_F(NestedRunTest, SameFileIsWrittenThroughTheOpenStream) {
   EXPECT_EQ(text.substr(nested_end), alone.substr(nested_start));
   // The first nested run has no count line of its own.
   EXPECT_EQ(text.find("recursive_qox_open"), std::string::npos);
-  EXPECT_EQ(recursive_qox_open, 1);
-  EXPECT_EQ(number_qox_open, 2);
+  EXPECT_EQ(engine_module_state().recursive_qox_open, 1);
+  EXPECT_EQ(engine_module_state().number_qox_open, 2);
   // Once a nested run has been counted, qox_open stays set.
-  EXPECT_EQ(qox_open, TRUE);
-  EXPECT_FALSE(TraceDestination::a_run_is_under_way());
+  EXPECT_EQ(engine_module_state().qox_open, TRUE);
+  EXPECT_EQ(engine_module_state().open_destinations, nullptr);
+  EXPECT_EQ(engine_module_state().innermost_run, nullptr);
 }
 
 // A nested run on another file opens it ("w" for the first nested run) and
@@ -242,8 +243,8 @@ TEST_F(NestedRunTest, UnopenableNestedTraceLeavesTheCountersAlone) {
   EXPECT_TRUE(view_restored);
   EXPECT_EQ(exit_status, NORMAL_EXIT);
   EXPECT_EQ(from_report(trace()), alone);
-  EXPECT_EQ(recursive_qox_open, 0);
-  EXPECT_EQ(qox_open, FALSE);
+  EXPECT_EQ(engine_module_state().recursive_qox_open, 0);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
 }
 
 // An error thrown by the cost function unwinds the run: the trace is
@@ -265,10 +266,11 @@ TEST_F(TraceOpenTest, ThrowingCostFunctionReleasesEverything) {
   const int descriptors = open_descriptors();
   EXPECT_THROW(run(throwing_cost), std::runtime_error);
   EXPECT_EQ(open_descriptors(), descriptors);
-  EXPECT_EQ(qox_open, FALSE);
-  EXPECT_EQ(number_qox_open, 1);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
+  EXPECT_EQ(engine_module_state().number_qox_open, 1);
   EXPECT_EQ(options.Sequential_Parameters, 1);
-  EXPECT_FALSE(TraceDestination::a_run_is_under_way());
+  EXPECT_EQ(engine_module_state().open_destinations, nullptr);
+  EXPECT_EQ(engine_module_state().innermost_run, nullptr);
   const std::string interrupted = trace();
   EXPECT_NE(interrupted.find("*index_cost_acceptances = 0, "), std::string::npos);
   EXPECT_EQ(interrupted.find("exit_status"), std::string::npos);
@@ -279,7 +281,7 @@ TEST_F(TraceOpenTest, ThrowingCostFunctionReleasesEverything) {
   const std::string text = trace();
   EXPECT_EQ(text.substr(interrupted.size()).rfind("\n\n\t\t number_qox_open = 2\n\t\tMERIDOX", 0), 0u);
   EXPECT_EQ(options.Sequential_Parameters, 1);
-  EXPECT_EQ(qox_open, FALSE);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
 }
 
 // An error thrown inside a nested run unwinds both runs, each releasing
@@ -314,10 +316,11 @@ TEST_F(TraceOpenTest, ThrowInsideNestedRunUnwindsBoth) {
   EXPECT_THROW(run(outer), std::runtime_error);
   options.Qox_Out_File = trace_name.data();
   EXPECT_EQ(open_descriptors(), descriptors);
-  EXPECT_FALSE(TraceDestination::a_run_is_under_way());
+  EXPECT_EQ(engine_module_state().open_destinations, nullptr);
+  EXPECT_EQ(engine_module_state().innermost_run, nullptr);
   EXPECT_EQ(options.Sequential_Parameters, 0);
-  EXPECT_EQ(number_qox_open, 1);
-  EXPECT_EQ(recursive_qox_open, 1);
+  EXPECT_EQ(engine_module_state().number_qox_open, 1);
+  EXPECT_EQ(engine_module_state().recursive_qox_open, 1);
   EXPECT_NE(read_file(nested_name).find("\t\tMERIDOX"), std::string::npos);
 }
 

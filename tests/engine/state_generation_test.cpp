@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/state_generation.h"
 #include "test_support.h"
 
 namespace {
@@ -92,8 +93,8 @@ TEST(GeneratingDistribution, OneDrawShapedByTheTemperature) {
   for (const Case& c : cases) {
     ScriptedRandom::script({c.uniform});
     long seed = 7;
-    const double temperature = c.temperature;
-    EXPECT_EQ(generate_qox_state(ScriptedRandom::next, &seed, &temperature), c.expected)
+    EXPECT_EQ(draw_from_generating_distribution(ScriptedRandom::next, &seed, c.temperature, 1.0 + 1.0 / c.temperature),
+              c.expected)
         << "u = " << c.uniform << ", T = " << c.temperature;
     EXPECT_EQ(ScriptedRandom::calls(), 1);
     EXPECT_EQ(seed, 8) << "the caller's seed is handed to the generator";

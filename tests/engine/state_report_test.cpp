@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "qox.h"
+#include "steps/state_report.h"
 #include "test_support.h"
 
 namespace {
 
-// A number as "%*.*g" with width 12 shows it: right-justified in 12 columns.
-std::string field12(const std::string& digits) { return std::string(12 - digits.size(), ' ') + digits; }
+using test_support::field12;
 
 // Everything print_state reads, with small distinct values so that a field
 // printed in the wrong place shows.
@@ -165,11 +165,21 @@ TEST_F(StateReportTest, ReportWithLineEndIsTheReportAndOneMoreLineEndFlushed) {
   const std::string path = ::testing::TempDir() + "state_report_line_end.txt";
   FILE* stream = std::fopen(path.c_str(), "w");
   ASSERT_NE(stream, nullptr);
-  print_state_with_line_end(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), curvature.data(),
-                            &current_cost_temperature, temperatures.data(), &accepted_to_generated_ratio,
-                            &number_parameters, &curvature_flag, &number_accepted, &index_cost_acceptances,
-                            &number_generated, &number_invalid_generated_states, &last_state, &best_state, stream,
-                            &options);
+  const StateReport inputs{parameter_minimum.data(),
+                           parameter_maximum.data(),
+                           tangents.data(),
+                           curvature.data(),
+                           &current_cost_temperature,
+                           temperatures.data(),
+                           &accepted_to_generated_ratio,
+                           &number_parameters,
+                           &number_accepted,
+                           &index_cost_acceptances,
+                           &number_generated,
+                           &number_invalid_generated_states,
+                           &last_state,
+                           &best_state};
+  report_state(inputs, &curvature_flag, stream, &options, true);
   std::ifstream written(path);
   std::stringstream text;
   text << written.rdbuf();

@@ -8,9 +8,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "option_rows.h"
 #include "qox.h"
 
 namespace test_support {
+
+// A number as "%*.*g" with G_FIELD 12 shows it: right-justified in 12 columns.
+inline std::string field12(const std::string& digits) { return std::string(12 - digits.size(), ' ') + digits; }
 
 // A FILE* whose text can be read back: the trace of a test.
 class TraceCapture {
@@ -65,31 +69,12 @@ class ScriptedRandom {
   }
 };
 
-// The options record as the gateway's defaults leave it, with the trace
-// destination name given.
+// The options record as the gateway's defaults leave it (from its option
+// table), with the trace destination name given.
 inline USER_DEFINES default_options(char* qox_out_file) {
   USER_DEFINES options{};
-  options.Limit_Acceptances = 1000;
-  options.Limit_Generated = 99999;
-  options.Limit_Invalid_Generated_States = 1000;
-  options.Accepted_To_Generated_Ratio = 1.0e-4;
-  options.Cost_Precision = 1.0e-18;
-  options.Maximum_Cost_Repeat = 5;
-  options.Number_Cost_Samples = 5;
-  options.Temperature_Ratio_Scale = 1.0e-5;
-  options.Cost_Parameter_Scale_Ratio = 1.0;
-  options.Temperature_Anneal_Scale = 100.0;
-  options.Include_Integer_Parameters = FALSE;
-  options.User_Initial_Parameters = FALSE;
-  options.Sequential_Parameters = -1;
-  options.Initial_Parameter_Temperature = 1.0;
-  options.Acceptance_Frequency_Modulus = 100;
-  options.Generated_Frequency_Modulus = 10000;
-  options.Reanneal_Cost = 1;
-  options.Reanneal_Parameters = TRUE;
-  options.Delta_X = 0.001;
-  options.User_Tangents = FALSE;
-  options.Curvature_0 = FALSE;
+  gateway::GatewaySettings settings;
+  gateway::write_option_defaults(settings, options);  // no name buffer: none is written
   options.Qox_Out_File = qox_out_file;
   return options;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "cost_bridges.h"
+#include "critical_value.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
 #include "gateway_test_support.h"
@@ -29,7 +30,7 @@ constexpr double TEMPERATURE = 2.0;
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // The Metropolis threshold of the first test after the reset.
-double expected_critical() { return LAST_COST - std::log(2.2250738585072014e-308 + FIRST_DRAW) * TEMPERATURE; }
+double expected_critical() { return gateway::metropolis_critical_value(LAST_COST, FIRST_DRAW, TEMPERATURE); }
 
 // What the MATLAB cost function saw in its last call.
 struct SeenByCostFunction {
@@ -47,11 +48,11 @@ class CostBridgeTest : public GatewayTest {
   void SetUp() override {
     GatewayTest::SetUp();
     vorlin(0, "reset");  // first call: the record exists
-    options_ = gateway::USER_QOX_OPTIONS;
+    options_ = gateway::module_state().options_record;
     options_->Last_Cost = &last_cost_;
     options_->Cost_Temp_Curr = TEMPERATURE;
-    options_->Random_Seed = &gateway::rand_seed;
-    resettable_randflt(&gateway::rand_seed, 1);
+    options_->Random_Seed = &gateway::module_state().settings.rand_seed;
+    resettable_randflt(&gateway::module_state().settings.rand_seed, 1);
   }
   void TearDown() override {
     end_run();
@@ -62,15 +63,15 @@ class CostBridgeTest : public GatewayTest {
     prhs_.clear();
     arguments_.clear();
     extras_.clear();
-    run_ = gateway::RunState{};
+    run_ = gateway::MatlabCostCall{};
     seen_ = SeenByCostFunction{};
   }
   // A fresh run with the random source back at its known position.
   void restart_run(bool with_test) {
     end_run();
-    gateway::rand_seed = 696969;
-    resettable_randflt(&gateway::rand_seed, 1);
-    gateway::use_rejected_cost = 0;
+    gateway::module_state().settings.rand_seed = 696969;
+    resettable_randflt(&gateway::module_state().settings.rand_seed, 1);
+    gateway::module_state().settings.use_rejected_cost = 0;
     start_run(with_test);
   }
 
@@ -109,7 +110,7 @@ class CostBridgeTest : public GatewayTest {
             seen_.critical_input = mxGetScalar(inputs[1]);
             seen_.flag_input = mxGetScalar(inputs[2]);
           }
-          seen_.seed_during_call = gateway::rand_seed;
+          seen_.seed_during_call = gateway::module_state().settings.rand_seed;
           ++seen_.calls;
           if (during_call) during_call();
           std::vector<mxArray*> result;
@@ -135,7 +136,7 @@ class CostBridgeTest : public GatewayTest {
   int exit_code_ = 0;
   double critical_block_ = 0.0;
   double flag_block_ = 0.0;
-  gateway::RunState run_;
+  gateway::MatlabCostCall run_;
   std::vector<OwnedArray> arguments_;
   std::vector<OwnedArray> extras_;
   std::vector<mxArray*> prhs_;
@@ -187,7 +188,7 @@ TEST_F(CostFunctionWithoutTest, VerdictReplacementAndDrawAfterTheCall) {
     restart_run(false);
     std::vector<double> outputs = c.outputs;
     if (c.cost_is_critical) outputs[0] = expected_critical();
-    gateway::use_rejected_cost = c.use_rejected_cost;
+    gateway::module_state().settings.use_rejected_cost = c.use_rejected_cost;
     script_outputs(outputs);
 
     const double result = evaluate(c.sent_flag);
@@ -199,7 +200,7 @@ TEST_F(CostFunctionWithoutTest, VerdictReplacementAndDrawAfterTheCall) {
     EXPECT_EQ(seen_.nlhs, 2);
     EXPECT_EQ(seen_.x, (std::vector<double>{0.5, -1.25, 3.0}));
     EXPECT_EQ(seen_.seed_during_call, SEED_AFTER_RESET) << "the draw comes after the call";
-    EXPECT_EQ(gateway::rand_seed, c.sent_flag == 0 ? SEED_AFTER_ONE_DRAW : SEED_AFTER_RESET);
+    EXPECT_EQ(gateway::module_state().settings.rand_seed, c.sent_flag == 0 ? SEED_AFTER_ONE_DRAW : SEED_AFTER_RESET);
     EXPECT_EQ(flag_block_, static_cast<double>(c.sent_flag));
   }
 }
@@ -226,7 +227,7 @@ TEST_F(CostFunctionWithoutTest, SettingsChangedInsideTheCallTakeEffectInTheSameE
   const double result = evaluate(0);
   EXPECT_EQ(result, 1.0e6);
   EXPECT_EQ(options_->User_Acceptance_Flag, 0);
-  EXPECT_EQ(gateway::rand_seed, 48742);
+  EXPECT_EQ(gateway::module_state().settings.rand_seed, 48742);
 }
 
 TEST_F(CostFunctionWithoutTest, WrongNumberOfOutputsIsTheHostsErrorAndLeavesNothingAlive) {
@@ -281,7 +282,7 @@ TEST_F(CostFunctionWithTest, DecisionFromTheThirdOutputAndDrawBeforeTheCall) {
   for (const BridgeCase& c : cases) {
     SCOPED_TRACE(c.what);
     restart_run(true);
-    gateway::use_rejected_cost = c.use_rejected_cost;
+    gateway::module_state().settings.use_rejected_cost = c.use_rejected_cost;
     script_outputs(c.outputs);
 
     const double result = evaluate(c.sent_flag);
@@ -300,7 +301,7 @@ TEST_F(CostFunctionWithTest, DecisionFromTheThirdOutputAndDrawBeforeTheCall) {
       EXPECT_EQ(seen_.seed_during_call, SEED_AFTER_RESET) << "no draw without a pending test";
       EXPECT_EQ(seen_.critical_input, 0.0) << "before the first test the critical value reads 0";
     }
-    EXPECT_EQ(gateway::rand_seed, seen_.seed_during_call);
+    EXPECT_EQ(gateway::module_state().settings.rand_seed, seen_.seed_during_call);
   }
 }
 

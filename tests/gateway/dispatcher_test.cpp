@@ -61,9 +61,9 @@ TEST_F(DispatcherTest, EveryCommandAndOperandErrorHasItsExactMessage) {
 TEST_F(DispatcherTest, ResetAndImmediateExitIgnoreFurtherOperands) {
   vorlin(0, "set", "delta_x", 0.5);
   vorlin(0, "reset", 1.0, "more");
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->Delta_X, 0.001);
+  EXPECT_EQ(gateway::module_state().options_record->Delta_X, 0.001);
   vorlin(0, "immediate exit", 1.0);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->Immediate_Exit, 1);
+  EXPECT_EQ(gateway::module_state().options_record->Immediate_Exit, 1);
 }
 
 TEST_F(DispatcherTest, FailedExitRegistrationIsReportedAndRetried) {
@@ -83,7 +83,7 @@ TEST_F(DispatcherTest, UnloadFreesThePersistentStateAndALaterCallStartsAfresh) {
   EXPECT_EQ(substitute_host::live_blocks(), 2);
   substitute_host::unload_module();
   EXPECT_EQ(substitute_host::live_blocks(), 0);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS, nullptr);
+  EXPECT_EQ(gateway::module_state().options_record, nullptr);
   vorlin(0, "set", "rand_seed");
   EXPECT_EQ(substitute_host::printed_text(), "  rand_seed = 696969\n");
   EXPECT_EQ(substitute_host::live_blocks(), 2);
@@ -96,6 +96,8 @@ struct SetUpFailure {
   const char* message;
   long blocks_left;  // what the failed set-up keeps for the retry
 };
+
+void PrintTo(const SetUpFailure& c, std::ostream* out) { *out << "calloc " << c.failing_calloc << " fails"; }
 
 class FirstCallSetUpFailure : public GatewayTest, public ::testing::WithParamInterface<SetUpFailure> {};
 
@@ -127,6 +129,10 @@ struct MinimizeAllocationFailure {
   long failing_calloc;  // counted from the first allocation of the command
   const char* message;
 };
+
+void PrintTo(const MinimizeAllocationFailure& c, std::ostream* out) {
+  *out << "test_in_cost_func " << c.test_in_cost_func << ", calloc " << c.failing_calloc << " fails";
+}
 
 class MinimizeAllocation : public GatewayTest, public ::testing::WithParamInterface<MinimizeAllocationFailure> {};
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "gateway_state.h"
 #include "substitute_host.h"
 
 namespace gateway_test {
@@ -60,12 +61,16 @@ std::string error_of(int nlhs, Values&&... values) {
   return "(no error)";
 }
 
-// Each test starts with a fresh host record and ends by proving that nothing
-// of a call was left alive and the host was used soundly. The module-wide
-// state itself is fresh because every test runs in a process of its own.
+// Each test starts with a freshly loaded module and a fresh host record, and
+// ends by proving that nothing of a call was left alive and the host was
+// used soundly.
 class GatewayTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What an earlier test left loaded is released as the host would at
+    // unload, then the gateway's state starts afresh.
+    substitute_host::unload_module();
+    gateway::release_module_state();
     substitute_host::reset_counters();
     substitute_host::clear_printed_text();
     substitute_host::unregister_all_functions();

@@ -9,6 +9,7 @@
 #include "gateway_state.h"
 #include "gateway_test_support.h"
 #include "qox.h"
+#include "run/block_source.h"
 
 namespace gateway_test {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(MinimizeTest, ResetAndSetInsideTheCostFunctionKeepTheRunsBridge) {
   const RunResult result = run("deciding");
   EXPECT_GT(evaluations, 10);
   EXPECT_TRUE(always_three_outputs) << "the bridge picked at the start stays for the whole run";
-  EXPECT_EQ(gateway::test_in_cost_func, 0) << "the reset itself took effect";
+  EXPECT_EQ(gateway::module_state().settings.test_in_cost_func, 0) << "the reset itself took effect";
   EXPECT_EQ(result.best_cost, sum_of_squares(result.parameters));
 }
 
@@ -304,7 +305,7 @@ TEST_F(MinimizeTest, IncompleteTraceGivesAWarningAndKeepsTheResults) {
 // A nested "minimize" from inside a cost function runs with its own run
 // state; when it returns, the enclosing run finds its own view of the record
 // again and goes on to an ordinary end.
-TEST_F(MinimizeTest, NestedMinimizeRunsOnItsOwnRunStateAndRestoresTheEnclosingView) {
+TEST_F(MinimizeTest, NestedMinimizeRunsOnItsOwnCostCallAndRestoresTheEnclosingView) {
   for (const int with_test : {0, 1}) {
     SCOPED_TRACE(with_test != 0 ? "enclosing run with test" : "enclosing run without test");
     vorlin(0, "set", "test_in_cost_func", static_cast<double>(with_test));
@@ -313,11 +314,11 @@ TEST_F(MinimizeTest, NestedMinimizeRunsOnItsOwnRunStateAndRestoresTheEnclosingVi
     bool view_restored = false;
     substitute_host::register_function("outer", [&](int nlhs, const std::vector<mxArray*>& inputs) {
       if (++evaluations == 50) {
-        const USER_DEFINES before = *gateway::USER_QOX_OPTIONS;
+        const USER_DEFINES before = *gateway::module_state().options_record;
         vorlin(0, "set", "test_in_cost_func", 0.0);
         nested = read_result(vorlin(5, "minimize", "bowl", std::vector<double>{0.25}, std::vector<double>{-1.0},
                                     std::vector<double>{1.0}, std::vector<double>{-1.0}));
-        const USER_DEFINES& after = *gateway::USER_QOX_OPTIONS;
+        const USER_DEFINES& after = *gateway::module_state().options_record;
         view_restored = after.Last_Cost == before.Last_Cost && after.Best_Cost == before.Best_Cost &&
                         after.Last_Parameters == before.Last_Parameters &&
                         after.Best_Parameters == before.Best_Parameters &&
@@ -351,7 +352,7 @@ TEST_F(MinimizeTest, NestedRunRestartsTheRandomSourceFromTheCurrentSeed) {
   RunResult nested;
   substitute_host::register_function("outer", [&](int nlhs, const std::vector<mxArray*>& inputs) {
     if (++evaluations == 40) {
-      seed_at_nested_start = gateway::rand_seed;
+      seed_at_nested_start = gateway::module_state().settings.rand_seed;
       nested = read_result(vorlin(5, "minimize", "bowl", std::vector<double>{0.25, 0.75},
                                   std::vector<double>{-1.0, -1.0}, std::vector<double>{1.0, 1.0},
                                   std::vector<double>{-1.0, -1.0}));

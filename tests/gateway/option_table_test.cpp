@@ -57,17 +57,17 @@ TEST_F(OptionTableTest, ResetRestoresEveryDefaultAndKeepsTheNameBufferTail) {
   vorlin(0, "set", "qox_out_file", "a_much_longer_trace_name.log");
   vorlin(0, "set", "cost_precision", 0.5);
   vorlin(0, "set", "sequential_parameters", 3.0);
-  gateway::USER_QOX_OPTIONS->User_Tangents = 1;
-  gateway::USER_QOX_OPTIONS->Curvature_0 = -1;
-  gateway::USER_QOX_OPTIONS->Prob_Bias = 0.25;  // not an option: reset leaves it
+  gateway::module_state().options_record->User_Tangents = 1;
+  gateway::module_state().options_record->Curvature_0 = -1;
+  gateway::module_state().options_record->Prob_Bias = 0.25;  // not an option: reset leaves it
   vorlin(0, "reset", "ignored operand");
   vorlin(0, "set");
   EXPECT_EQ(printed_text(), default_listing);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->User_Tangents, 0);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->Curvature_0, 0);
-  EXPECT_EQ(gateway::USER_QOX_OPTIONS->Prob_Bias, 0.25);
+  EXPECT_EQ(gateway::module_state().options_record->User_Tangents, 0);
+  EXPECT_EQ(gateway::module_state().options_record->Curvature_0, 0);
+  EXPECT_EQ(gateway::module_state().options_record->Prob_Bias, 0.25);
   // Only "qox.log" and its NUL were written: the old name's tail is still there.
-  EXPECT_STREQ(gateway::USER_QOX_OPTIONS->Qox_Out_File + 8, "onger_trace_name.log");
+  EXPECT_STREQ(gateway::module_state().options_record->Qox_Out_File + 8, "onger_trace_name.log");
 }
 
 TEST_F(OptionTableTest, OneNameShowsItsLineOnly) {
@@ -144,12 +144,12 @@ TEST_F(OptionTableTest, IntAndLongOptionsTruncateTowardZeroAndRefuseWhatDoesNotF
       {-inf, false, 0, false, 0},
   };
   for (const Case& c : cases) {
-    gateway::USER_QOX_OPTIONS->Maximum_Cost_Repeat = kKeptInt;
-    gateway::USER_QOX_OPTIONS->Limit_Generated = kKeptLong;
+    gateway::module_state().options_record->Maximum_Cost_Repeat = kKeptInt;
+    gateway::module_state().options_record->Limit_Generated = kKeptLong;
     EXPECT_EQ(error_of(0, "set", "maximum_cost_repeat", c.value), c.int_fits ? "(no error)" : int_refusal) << c.value;
     EXPECT_EQ(error_of(0, "set", "limit_generated", c.value), c.long_fits ? "(no error)" : long_refusal) << c.value;
-    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Maximum_Cost_Repeat, c.int_fits ? c.as_int : kKeptInt) << c.value;
-    EXPECT_EQ(gateway::USER_QOX_OPTIONS->Limit_Generated, c.long_fits ? c.as_long : kKeptLong) << c.value;
+    EXPECT_EQ(gateway::module_state().options_record->Maximum_Cost_Repeat, c.int_fits ? c.as_int : kKeptInt) << c.value;
+    EXPECT_EQ(gateway::module_state().options_record->Limit_Generated, c.long_fits ? c.as_long : kKeptLong) << c.value;
   }
 }
 
@@ -158,20 +158,20 @@ TEST_F(OptionTableTest, RealConverterKeepsTheValueExactly) {
                            -std::numeric_limits<double>::infinity()};
   for (const double value : values) {
     vorlin(0, "set", "delta_x", value);
-    EXPECT_EQ(std::memcmp(&gateway::USER_QOX_OPTIONS->Delta_X, &value, sizeof value), 0) << value;
+    EXPECT_EQ(std::memcmp(&gateway::module_state().options_record->Delta_X, &value, sizeof value), 0) << value;
   }
   vorlin(0, "set", "delta_x", std::numeric_limits<double>::quiet_NaN());
-  EXPECT_TRUE(std::isnan(gateway::USER_QOX_OPTIONS->Delta_X));
+  EXPECT_TRUE(std::isnan(gateway::module_state().options_record->Delta_X));
 }
 
 TEST_F(OptionTableTest, TraceFileNameOfSeventyNineCharactersFitsAndEightyIsRefusedKeepingTheOldName) {
   const std::string longest(79, 'f');
   vorlin(0, "set", "qox_out_file", longest);
-  EXPECT_EQ(std::string(gateway::USER_QOX_OPTIONS->Qox_Out_File), longest);
+  EXPECT_EQ(std::string(gateway::module_state().options_record->Qox_Out_File), longest);
   vorlin(0, "set", "qox_out_file", "kept.log");
   EXPECT_EQ(error_of(0, "set", "qox_out_file", std::string(80, 'g')),
             "Error: The trace file name is too long (at most 79 characters).");
-  EXPECT_STREQ(gateway::USER_QOX_OPTIONS->Qox_Out_File, "kept.log");
+  EXPECT_STREQ(gateway::module_state().options_record->Qox_Out_File, "kept.log");
 }
 
 TEST_F(OptionTableTest, EveryErrorOfSetLeavesTheTargetUnchanged) {

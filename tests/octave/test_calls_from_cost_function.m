@@ -72,12 +72,7 @@ expect_equal(evalc("vorlin('set', 'test_in_cost_func')"), "  test_in_cost_func =
 % rejected, so the enclosing run's last accepted cost stays the cost at x0
 % and each of its critical values must lie at or above it: a critical value
 % worked out from the nested run's state would be near -1e6.
-vorlin("reset");
-vorlin("set", "test_in_cost_func", 1);
-vorlin("set", "user_initial_parameters", 1);
-vorlin("set", "limit_acceptances", 0);
-vorlin("set", "limit_generated", 60);
-reset_deciding("never");
+set_up_nesting_run();
 NESTING = struct("at", 25, "inner_cost", "deep_cost", "catch_errors", false, ...
                  "x0", [0; 0; 0], "lower", [-1; -1; -1], "upper", [1; 1; 1], "types", [-1; -1; -1]);
 NESTING.inner = [];
@@ -125,12 +120,7 @@ expect_true(strncmp(after(numel(trace) + 1:end), count_line, numel(count_line)),
 
 % A nested run that fails, its error caught by the enclosing cost function:
 % the enclosing run goes on with its own state as before.
-vorlin("reset");
-vorlin("set", "test_in_cost_func", 1);
-vorlin("set", "user_initial_parameters", 1);
-vorlin("set", "limit_acceptances", 0);
-vorlin("set", "limit_generated", 60);
-reset_deciding("never");
+set_up_nesting_run();
 FAULTY = struct("calls", 0, "fail_at", 20);
 NESTING.inner_cost = "faulty_cost";
 NESTING.catch_errors = true;

@@ -1,0 +1,124 @@
+#include "run/trace_destination.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "qox.h"
+#include "run/module_state.h"
+
+namespace {
+
+bool names_standard_output(const char* name) { return std::strcmp(name, "STDOUT") == 0; }
+
+// reason is the errno of the failed flush or close, 0 when only an earlier
+// write failed (the stream keeps that it failed, not why).
+void report_write_failure(const char* name, int reason) {
+  char message[sizeof exit_msg + 96];
+  if (reason != 0) {
+    std::snprintf(message, sizeof message, "The trace file '%s' is incomplete: writing to it failed: %s.", name,
+                  std::strerror(reason));
+  } else {
+    std::snprintf(message, sizeof message, "The trace file '%s' is incomplete: writing to it failed.", name);
+  }
+  engine_module_state().trace_write_failure = message;
+}
+
+}  // namespace
+
+bool TraceDestination::open(const char* name) {
+  EngineModuleState& state = engine_module_state();
+  int& qox_open = state.qox_open;
+  int& number_qox_open = state.number_qox_open;
+  int& recursive_qox_open = state.recursive_qox_open;
+  TraceDestination*& open_destinations = state.open_destinations;
+  const bool nested = qox_open != FALSE;
+  // The count this run will have; it is committed only once the destination
+  // is open, so that a failed start leaves the counters as they were.
+  const int run_count = (nested ? recursive_qox_open : number_qox_open) + 1;
+
+  FILE* shared_stream = nullptr;
+  for (const TraceDestination* open_run = open_destinations; open_run != nullptr; open_run = open_run->enclosing_) {
+    if (open_run->name_ == name) {
+      shared_stream = open_run->stream_;
+      break;
+    }
+  }
+
+  if (names_standard_output(name)) {
+    stream_ = stdout;
+    owns_stream_ = false;
+  } else if (shared_stream != nullptr) {
+    // Opening the file a second time would truncate it ("w") or have two
+    // streams overwrite each other's text ("a"): write through the open one.
+    stream_ = shared_stream;
+    owns_stream_ = false;
+  } else {
+    stream_ = std::fopen(name, run_count == 1 ? "w" : "a");
+    if (stream_ == nullptr) {
+      const int reason = errno;
+      std::snprintf(exit_msg, sizeof exit_msg, "The trace file '%s' cannot be opened: %s.", name,
+                    std::strerror(reason));
+      return false;
+    }
+    owns_stream_ = true;
+  }
+
+  if (nested) {
+    recursive_qox_open = run_count;
+  } else {
+    qox_open = TRUE;
+    number_qox_open = run_count;
+  }
+  name_ = name;
+  enclosing_ = open_destinations;
+  open_destinations = this;
+  is_open_ = true;
+
+  if (run_count > 1) {
+    std::fprintf(stream_, nested ? "\n\n\t\t recursive_qox_open = %d\n" : "\n\n\t\t number_qox_open = %d\n",
+                 run_count);
+    std::fflush(stream_);
+  }
+  return true;
+}
+
+void TraceDestination::close() {
+  if (!is_open_) return;
+  EngineModuleState& state = engine_module_state();
+  is_open_ = false;
+  const bool write_failed_before = std::ferror(stream_) != 0;
+  errno = 0;
+  const bool flushed = std::fflush(stream_) == 0;
+  const int flush_reason = errno;
+  if (owns_stream_) {
+    errno = 0;
+    const bool closed = std::fclose(stream_) == 0;
+    const int close_reason = errno;
+    if (write_failed_before || !flushed || !closed) {
+      report_write_failure(name_.c_str(), !flushed ? flush_reason : close_reason);
+    }
+  }
+  stream_ = nullptr;
+
+  // Runs end in the reverse order of their start, so this run is the head;
+  // searching keeps the list sound whatever the order.
+  for (TraceDestination** link = &state.open_destinations; *link != nullptr; link = &(*link)->enclosing_) {
+    if (*link == this) {
+      *link = enclosing_;
+      break;
+    }
+  }
+  enclosing_ = nullptr;
+
+  if (state.recursive_qox_open == 0) state.qox_open = FALSE;
+}
+
+TraceDestination::~TraceDestination() { close(); }
+
+bool qox_take_trace_write_failure(char* message, std::size_t size) {
+  std::string& trace_write_failure = engine_module_state().trace_write_failure;
+  if (trace_write_failure.empty()) return false;
+  if (size > 0) std::snprintf(message, size, "%s", trace_write_failure.c_str());
+  trace_write_failure.clear();
+  return true;
+}

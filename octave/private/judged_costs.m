@@ -1,0 +1,14 @@
+function f = judged_costs (fun, outputs, points, problem)
+  % JUDGED_COSTS  FUN at each column of POINTS (handed over in the shape of
+  % x0), judged as a run judges its points: the cost of a valid point, NaN
+  % for an invalid one (valid false, or a NaN, infinite or 1e18-or-larger
+  % cost).
+  try
+    f = vorlin ('controlled evaluate', fun, points, [outputs, problem.as_row]);
+  catch err
+    if (strcmp (err.identifier, 'vorlin:funOutput'))
+      error ('vorlin:funOutput', '%s', regexprep (err.message, '^vorlin: ', ''));
+    end
+    rethrow (err);
+  end
+end

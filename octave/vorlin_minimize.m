@@ -1,0 +1,201 @@
+function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options)
+% VORLIN_MINIMIZE  Global minimisation of a function over a box, with real
+% and integer variables.
+%
+% Usage:
+%   x = vorlin_minimize(fun, x0, lb, ub)
+%   [x, fval, exitflag, output] = vorlin_minimize(fun, x0, lb, ub, options)
+%
+% Example:
+%   f = @(x) sum ((x - 1) .^ 2) + 10 * sum (1 - cos (2 * pi * (x - 1)));
+%   [x, fval, exitflag] = vorlin_minimize(f, [0 0], [-5 -5], [5 5])
+%
+% Inputs:
+%   fun      a function handle (anonymous, nested, subfunction or named) or
+%            the name of a function. It is called with x in the shape of x0
+%            and returns the cost, or [cost, valid], where a false valid
+%            marks a point outside the feasible region. Which form is used
+%            is decided from the function itself: when it declares two or
+%            more outputs (nargout (fun) >= 2) it is asked for two;
+%            otherwise (one output, varargout, an anonymous function or a
+%            built-in) it is asked for the cost only. Extra data reaches fun
+%            through a closure: @(x) mycost (x, data).
+%   x0       the starting point, a real row or column vector. When every
+%            variable is fixed, fun is evaluated once, at x0.
+%   lb, ub   finite lower and upper bounds, vectors of the length of x0
+%            (rows or columns). lb(i) == ub(i) fixes variable i.
+%   options  a struct from vorlin_options, or a plain struct with the same
+%            field names (matched in any capitals); see help vorlin_options.
+%
+% Costs that cannot be compared: a NaN cost, an infinite cost or a cost of
+% magnitude 1e18 or more marks the point invalid, as a false valid does. The
+% search goes on around it; such points never become the result.
+%
+% Outputs:
+%   x         the best valid point among all evaluations (derivative steps
+%             included), in the shape of x0; NaN (size of x0) when no valid
+%             point was found.
+%   fval      its cost; NaN when no valid point was found.
+%   exitflag  how the run ended:
+%               1  the search ended normally by its own stopping rules
+%                  (limit of accepted or generated points, temperatures too
+%                  small, a repeating best cost);
+%               5  a valid cost at or below ObjectiveLimit was found;
+%               0  MaxFunctionEvaluations was reached;
+%              -1  an OutputFcn or PlotFcn asked to stop, or fun called
+%                  vorlin ('immediate exit');
+%              -2  no feasible point was found (x and fval are NaN); this
+%                  outranks every other ending;
+%              -4  the search could not go on: too many invalid points in a
+%                  row (x is the best valid point found);
+%              -5  MaxTime was reached.
+%   output    a struct with the fields
+%               funcCount     evaluations of fun, all of them counted
+%               iterations    points the engine generated
+%               message       how the run ended, in words
+%               seed          the seed used (pass it as Seed to repeat)
+%               elapsed       seconds the call took
+%               engineStatus  the engine's own exit status (see help vorlin);
+%                             NaN when every variable is fixed
+%               traceFile     the trace file, or '' when none was written
+%               tangents      gradient at x by finite differences (NaN for
+%                             integer and fixed variables; [] when not taken)
+%               hessian       Hessian at x by central differences, with an
+%                             absolute step eps^(1/4)*max(|x(i)|,1) that
+%                             stays sound near a zero coordinate (one-sided
+%                             next to a bound); NaN rows and columns for
+%                             integer and fixed variables; [] when not taken
+%                             (see the option Hessian). It costs 2*m^2
+%                             evaluations for m real free variables, counted
+%                             in funcCount. Standard errors follow from
+%                             sqrt(diag(inv(H))) over the real variables.
+%               history       [evaluation count, best cost] at each new best
+%
+% The run is reproducible: the same inputs and Seed give the same result,
+% bit for bit. vorlin_minimize leaves the options of vorlin ('set') exactly
+% as it found them, also after an error in fun or an interrupt (Ctrl-C), and
+% it may be called from inside a cost function (nested use). Every run
+% starts from the engine's defaults, with options.Engine over them.
+%
+% See also: vorlin_options, vorlin_plotbest, vorlin.
+
+  caller = 'vorlin_minimize';
+  if (nargin < 4)
+    error ('vorlin:notEnoughInputs', '%s: fun, x0, lb and ub are required (bounds must be finite).', caller);
+  end
+  if (nargin < 5)
+    options = [];
+  end
+  clock = tic ();
+  [fun, outputs] = resolve_fun (fun, caller);
+  if (! (isnumeric (x0) && isvector (x0)))
+    check_problem (x0, lb, ub, [], caller);  % reports the argument
+  end
+  opts = resolve_options (options, numel (x0), caller);
+  problem = check_problem (x0, lb, ub, opts.IntegerVariables, caller);
+
+  % The Hessian's evaluations: 2 per real free variable and 4 per pair.
+  m = sum (problem.types < 0 & problem.ub > problem.lb);
+  hessian_cost = 2 * m * m;
+  cap = opts.MaxFunctionEvaluations;
+  budget = cap;
+  if (strcmp (opts.Hessian, 'on'))
+    if (cap <= hessian_cost)
+      error ('vorlin:badOptionValue', ['%s: option Hessian ''on'' needs %d evaluations for %d variables; ', ...
+                                       'MaxFunctionEvaluations (%d) leaves none for the search.'], ...
+             caller, hessian_cost, m, cap);
+    end
+    budget = cap - hessian_cost;
+  end
+
+  functions = [opts.OutputFcn, opts.PlotFcn];
+  context = struct ('display', opts.Display, 'functions', {functions}, 'shape', problem.shape, 'clock', clock);
+  progress = [];
+  if (strcmp (opts.Display, 'iter') || ! isempty (functions))
+    progress = @(counts, best_x) progress_step (counts, best_x, context);
+  end
+  if (strcmp (opts.Display, 'iter'))
+    printf ('%12s %15s %15s %11s %10s\n', 'evaluations', 'best cost', 'last cost', 'generated', 'accepted');
+  end
+  init_values = struct ('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', x0, 'lastfval', NaN, ...
+                        'iteration', 0, 'accepted', 0, 'elapsed', toc (clock));
+  call_user_functions (functions, x0, init_values, 'init');
+
+  if (all (problem.ub - problem.lb < 1e-18))
+    % Every variable is fixed: x0 is the only point there is.
+    run = fixed_point_run (fun, outputs, problem, opts);
+    exitflag = 1;
+    message = 'Every variable is fixed (lb == ub): x is that point.';
+    if (isnan (run.fval))
+      exitflag = -2;
+      message = 'Every variable is fixed (lb == ub), and that point is not feasible. x and fval are NaN.';
+    end
+  else
+    run = controlled_engine_run (fun, outputs, problem, opts, budget, progress);
+    [exitflag, message] = exit_outcome (run);
+  end
+
+  % Tangents and Hessian at the best point, within what is left of the cap.
+  tangents = [];
+  hessian = [];
+  left = cap - run.funcCount;
+  if (exitflag != -2 && ! strcmp (opts.Hessian, 'off') && left >= hessian_cost)
+    d = difference_derivatives (fun, outputs, run.x, run.fval, problem, true);
+    tangents = d.tangents;
+    hessian = d.hessian;
+    run.funcCount = run.funcCount + d.count;
+    if (d.best_f < run.fval)
+      run.x = d.best_x;
+      run.fval = d.best_f;
+      run.history(end + 1, :) = [run.funcCount, d.best_f];
+      message = [message, ' A difference point of the Hessian was lower: x is that point; ', ...
+                 'tangents and hessian were taken at the point the search returned.'];
+    end
+  elseif (exitflag != -2 && ! strcmp (opts.Hessian, 'off') && ! strcmp (opts.Hessian, 'on'))
+    message = [message, sprintf(' The Hessian was not taken: it needs %d evaluations, %d were left.', ...
+                                hessian_cost, left)];
+  end
+
+  x = reshape (run.x, problem.shape);
+  fval = run.fval;
+  trace_file = opts.TraceFile;
+  output = struct ('funcCount', run.funcCount, 'iterations', run.iterations, 'message', message, ...
+                   'seed', run.seed, 'elapsed', toc (clock), 'engineStatus', run.engineStatus, ...
+                   'traceFile', trace_file, 'tangents', tangents, 'hessian', hessian, ...
+                   'history', run.history);
+  done_values = struct ('funccount', run.funcCount, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
+                        'lastfval', fval, 'iteration', run.iterations, 'accepted', run.accepted, ...
+                        'elapsed', output.elapsed);
+  call_user_functions (functions, x, done_values, 'done');
+  if (any (strcmp (opts.Display, {'final', 'iter'})))
+    printf ('vorlin_minimize: %s\n  fval = %.10g after %d evaluations (exitflag %d).\n', message, fval, ...
+            run.funcCount, exitflag);
+  end
+end
+
+%!test
+%! % A bowl: the lowest point, exit flag 1, the Hessian at it.
+%! [x, fval, exitflag, output] = vorlin_minimize (@(x) sum ((x - 0.25) .^ 2), [0.9 -0.6], [-1 -1], [1 1], ...
+%!                                                struct ('Display', 'off'));
+%! assert (exitflag, 1);
+%! assert (x, [0.25 0.25], 1e-3);
+%! assert (fval < 1e-6);
+%! assert (diag (output.hessian), [2; 2], 0.02);
+%! assert (output.history(end, 2), fval);
+%!test
+%! % The cap holds, and no feasible point gives NaN and -2.
+%! [~, ~, exitflag, output] = vorlin_minimize (@(x) sum (x .^ 2), [0.5; 0.5], [-1; -1], [1; 1], ...
+%!                                            struct ('MaxFunctionEvaluations', 50, 'Display', 'off'));
+%! assert ([exitflag, output.funcCount], [0, 50]);
+%! [x, fval, exitflag] = vorlin_minimize (@(x) NaN, [0.5 0.5], [-1 -1], [1 1], ...
+%!                                        struct ('MaxFunctionEvaluations', 200, 'Display', 'off'));
+%! assert ({x, fval, exitflag}, {[NaN NaN], NaN, -2});
+%!test
+%! % The same seed repeats the run bit for bit.
+%! o = struct ('Seed', 7, 'Display', 'off', 'Hessian', 'off');
+%! [x1, f1] = vorlin_minimize (@(x) sum (cos (5 * x)), [0 0], [-2 -2], [2 2], o);
+%! [x2, f2] = vorlin_minimize (@(x) sum (cos (5 * x)), [0 0], [-2 -2], [2 2], o);
+%! assert (isequal ([x1 f1], [x2 f2]));
+%!error <x0\(2\) = 2 lies outside> vorlin_minimize (@(x) sum (x), [0 2], [-1 -1], [1 1])
+%!error <lb\(1\) is -Inf> vorlin_minimize (@(x) sum (x), [0 0], [-Inf -1], [1 1])
+%!error <Did you mean 'MaxTime'> vorlin_minimize (@(x) sum (x), [0 0], [-1 -1], [1 1], struct ('MaxTim', 1))

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# An interrupt (SIGINT, as from Ctrl-C) that arrives while vorlin_minimize
+# runs fun: the call is abandoned, and afterwards the module's options are
+# those of before, no file is left open, and another run gives its result.
+#   shell_test_front_end_interrupt.sh OCTAVE_CLI MODULE_DIR TESTS_DIR WORK_DIR
+set -euo pipefail
+octave_cli=$1
+module_dir=$2
+tests_dir=$3
+work_dir=$4
+rm -rf "$work_dir"
+mkdir -p "$work_dir"
+cd "$work_dir"
+
+cat > session.m <<SESSION
+addpath('$tests_dir'); addpath('$tests_dir/functions'); addpath('$module_dir');
+vorlin('set', 'delta_x', 0.00123); vorlin('set', 'rand_seed', 4242); vorlin('set', 'limit_acceptances', 77);
+before = option_listing(); descriptors_before = open_descriptors();
+global INTERRUPTING; INTERRUPTING = struct('calls', 0, 'at', 300);
+vorlin_minimize(@interrupting_cost, [0.9 -0.6], [-1 -1], [1 1], struct('Display', 'off', 'Engine', struct('delta_x', 0.5), 'TraceFile', 'front.log')); disp('NOT INTERRUPTED');
+printf('INTERRUPTED AFTER %d CALLS\n', INTERRUPTING.calls);
+expect_equal(option_listing(), before, 'the options after the interrupted run');
+expect_equal(open_descriptors(), descriptors_before, 'open files after the interrupted run');
+[x, fval, exitflag] = vorlin_minimize(@(x) sum(x .^ 2), [0.9 -0.6], [-1 -1], [1 1], struct('Display', 'off')); expect_true(exitflag == 1 && fval < 1e-6, 'the run after the interrupt');
+disp('INTERRUPT SESSION PASSED');
+SESSION
+
+output=$(cat session.m | "$octave_cli" --no-gui --norc --no-history --quiet 2>&1) || true
+echo "$output"
+if grep -q "NOT INTERRUPTED" <<<"$output"; then
+  echo "FAILED: the interrupt did not abandon the minimisation" >&2
+  exit 1
+fi
+if ! grep -q "INTERRUPT SESSION PASSED" <<<"$output"; then
+  echo "FAILED: the session after the interrupt did not pass its checks" >&2
+  exit 1
+fi
