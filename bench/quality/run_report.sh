@@ -29,6 +29,10 @@ all_solvers="vorlin,vorlin-raw,samin,nlopt-crs2,nlopt-directl,nlopt-mlsl,nlopt-i
 # call): to keep the run bounded they run fewer seeds at the larger budgets.
 peer_seeds="1e3:20,1e4:10,1e5:3"
 full_seed_solvers=" vorlin "
+# NLopt's MLSL compares every new sample with all earlier points: its time
+# grows with the square of the evaluations (a 2-D run of 1e5 takes 10-20
+# minutes), so it runs budgets up to 1e4 only.
+budget_caps="nlopt-mlsl:1e4"
 cores=$(nproc)
 jobs=$(( cores < 8 ? cores : 8 ))
 problems=""
@@ -76,6 +80,9 @@ read -r -a budget_list <<< "$(echo "$budgets" | tr ',' '\n' | sort -g | tr '\n' 
 # The seeds a solver runs at budget b.
 seeds_at() {
   local solver=$1 b=$2 count=$nseeds entry
+  for entry in $(echo "$budget_caps" | tr ',' ' '); do
+    if [ "${entry%%:*}" = "$solver" ] && awk "BEGIN{exit !($b > ${entry##*:})}"; then echo 0; return; fi
+  done
   if [[ $full_seed_solvers != *" $solver "* ]]; then
     for entry in $(echo "$peer_seeds" | tr ',' ' '); do
       if awk "BEGIN{exit !(${entry%%:*} == $b)}"; then count=${entry##*:}; fi

@@ -20,7 +20,8 @@ function S = bq_solvers()
   S(end+1) = entry('nlopt-crs2', have_nlopt, true, 'NLopt GN_CRS2_LM; integers rounded in the cost');
   S(end+1) = entry('nlopt-directl', have_nlopt, true, 'NLopt GN_DIRECT_L; integers rounded in the cost');
   S(end+1) = entry('nlopt-mlsl', have_nlopt, true, ...
-                   'NLopt G_MLSL_LDS with LN_BOBYQA (xtol_rel 1e-8); integers rounded in the cost');
+                   ['NLopt G_MLSL_LDS with LN_BOBYQA (xtol_rel 1e-8); integers rounded in the cost; ' ...
+                    'budgets up to 1e4 only (its time grows with the square of the evaluations)']);
   S(end+1) = entry('nlopt-isres', have_nlopt, true, 'NLopt GN_ISRES; integers rounded in the cost');
   S(end+1) = entry('nlopt-esch', have_nlopt, true, 'NLopt GN_ESCH; integers rounded in the cost');
   S(end+1) = entry('fminsearch-restarts', true, true, ...
