@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "host_internal.h"
 
@@ -18,6 +19,13 @@ std::map<std::string, HostFunction>& function_registry() {
 // A marker stored in the slots past the room the host gives, to catch a
 // module that writes outputs it has no room for.
 mxArray* past_room_marker() { return reinterpret_cast<mxArray*>(static_cast<std::uintptr_t>(0x5105)); }
+
+// The text of an error or a warning message, cut at 1023 characters.
+std::string message_text(const char* format, va_list arguments) {
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  return text;
+}
 
 }  // namespace
 
@@ -132,8 +140,7 @@ void mexErrMsgTxt(const char* message) {
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, arguments);
+  const std::string text = substitute_host::message_text(format, arguments);
   va_end(arguments);
   host_record().last_error_identifier = identifier;
   throw substitute_host::HostError(text);
@@ -160,8 +167,7 @@ int mexPrintf(const char* format, ...) {
 void mexWarnMsgIdAndTxt(const char* identifier, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, arguments);
+  const std::string text = substitute_host::message_text(format, arguments);
   va_end(arguments);
   host_record().warnings.push_back(std::string(identifier) + ": " + text);
 }

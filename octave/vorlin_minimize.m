@@ -71,6 +71,25 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             sqrt(diag(inv(H))) over the real variables.
 %               history       [evaluation count, best cost] at each new best
 %
+% Several starts (options Starts, UseParallel, Workers, Cluster and
+% ClusterTimeout): independent searches from seeds that follow from Seed
+% alone (start 1 from Seed itself, start k from
+% mod(mod(abs(Seed), 65536) + (k - 1) * 40503, 65536)), one after another,
+% or at once in worker processes of Octave's parallel package or on the
+% servers of a Cluster. x, fval and exitflag are those of the best start:
+% the lowest fval, the lowest start index among equal ones, a start without
+% a feasible point last. output is that start's output, with funcCount
+% counting the evaluations of every start, bestStart, and starts: one
+% element per start with start, seed, x, fval, exitflag, funcCount,
+% message, host, elapsed and its whole output. The result does not depend
+% on Workers or on where the starts run. Each start has the limits of the
+% call and prints nothing (Display prints one line for the whole call);
+% OutputFcn and PlotFcn are refused. A start whose fun fails, a
+% worker process or server that goes away, and a server silent for
+% ClusterTimeout seconds end the call with an error vorlin:multistart:...
+% that says which. In MATLAB (untested), run the starts with parfor, each
+% with its Seed (see the README).
+%
 % The run is reproducible: the same inputs and Seed give the same result,
 % bit for bit. vorlin_minimize leaves the options of vorlin ('set') exactly
 % as it found them, also after an error in fun or an interrupt (Ctrl-C), and
@@ -106,6 +125,12 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
              caller, hessian_cost, m, cap);
     end
     budget = cap - hessian_cost;
+  end
+
+  % Several starts: each one a whole search of its own.
+  if (opts.Starts > 1 || opts.UseParallel)
+    [x, fval, exitflag, output] = multistart_minimize (fun, x0, lb, ub, opts, clock, caller);
+    return;
   end
 
   functions = [opts.OutputFcn, opts.PlotFcn];

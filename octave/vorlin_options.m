@@ -15,6 +15,12 @@ function options = vorlin_options (varargin)
 % vorlin_minimize also takes a plain struct with these field names.
 %
 % Options (default in brackets):
+%   Cluster                 [[]] with UseParallel: a connections object of pconnect
+%                           (Octave's parallel package); the starts run on its
+%                           servers (see the README for starting servers).
+%   ClusterTimeout          [Inf] with a Cluster: the longest wait, in seconds, for
+%                           the next answer of a server; then the call ends with the
+%                           error vorlin:multistart:timeout.
 %   Display                 ['final'] 'off', 'final' (one line at the end) or 'iter'
 %                           (a progress line every DisplayInterval evaluations:
 %                           evaluations, best cost, last cost, generated and
@@ -48,8 +54,17 @@ function options = vorlin_options (varargin)
 %   PlotFcn                 [[]] like OutputFcn; vorlin_plotbest plots the best cost.
 %   Seed                    [696969] seed of the random source; the same seed gives
 %                           the same result, bit for bit.
+%   Starts                  [1] independent searches from seeds that follow from
+%                           Seed; the best is returned, each one in output.starts
+%                           (help vorlin_minimize). Each start has the limits above.
 %   TraceFile               [''] file for the engine's trace (at most 79 characters);
 %                           '' writes none.
+%   UseParallel             [false] true: run the Starts at once, in Workers processes
+%                           of Octave's parallel package (octave-parallel) or on
+%                           a Cluster. The result is the same as without.
+%   Workers                 [processor cores] with UseParallel: processes that run
+%                           starts at once; with a Cluster, on each server (default:
+%                           the server's nlocaljobs setting or its cores).
 %
 % Output:
 %   options  a struct with one field per option.

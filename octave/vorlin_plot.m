@@ -179,23 +179,11 @@ function plot_best_costs(ax, runs, history)
     all_costs = [all_costs; history(:, 2)];
     all_counts = [all_counts; history(:, 1)];
   end
-  hold(ax, 'off');
-  finite = all_costs(isfinite(all_costs));
-  if ~isempty(finite) && all(finite > 0)
-    set(ax, 'yscale', 'log');
-  end
-  if ~isempty(all_counts) && all(all_counts > 0)
-    set(ax, 'xscale', 'log');
-  end
-  xlabel(ax, 'generated states');
-  ylabel(ax, 'best cost');
-  title(ax, 'best cost');
-  if isempty(labels)
-    text(0.5, 0.5, 'no new best costs', 'parent', ax, 'horizontalalignment', 'center', 'units', 'normalized');
-  elseif numel(labels) > 1 && numel(labels) <= 12
+  log_scale_if_positive(ax, 'xscale', all_counts);
+  finish_panel(ax, all_costs, 'generated states', 'best cost', 'best cost', isempty(labels), 'no new best costs');
+  if numel(labels) > 1 && numel(labels) <= 12
     legend(ax, labels);
   end
-  grid(ax, 'on');
 end
 
 % Parameter temperatures (thin) and the cost temperature (thick) at the
@@ -221,18 +209,32 @@ function plot_temperatures(ax, runs)
     all_values = [all_values; temperatures(:); cost_temperature(:)];
     drawn = true;
   end
+  finish_panel(ax, all_values, 'state report (0: start, then the reannealing points and the end)', 'temperature', ...
+               'temperatures: parameters (thin), cost (thick, dashed)', ~drawn, 'no state reports');
+end
+
+% Ends the drawing into a panel: a logarithmic y axis when every finite
+% value drawn is positive, the labels and the grid, and NOTE in the middle
+% of a panel that is EMPTY.
+function finish_panel(ax, values, x_label, y_label, panel_title, empty, note)
   hold(ax, 'off');
-  finite = all_values(isfinite(all_values));
-  if ~isempty(finite) && all(finite > 0)
-    set(ax, 'yscale', 'log');
-  end
-  xlabel(ax, 'state report (0: start, then the reannealing points and the end)');
-  ylabel(ax, 'temperature');
-  title(ax, 'temperatures: parameters (thin), cost (thick, dashed)');
-  if ~drawn
-    text(0.5, 0.5, 'no state reports', 'parent', ax, 'horizontalalignment', 'center', 'units', 'normalized');
+  log_scale_if_positive(ax, 'yscale', values);
+  xlabel(ax, x_label);
+  ylabel(ax, y_label);
+  title(ax, panel_title);
+  if empty
+    text(0.5, 0.5, note, 'parent', ax, 'horizontalalignment', 'center', 'units', 'normalized');
   end
   grid(ax, 'on');
+end
+
+% A logarithmic axis (SCALE is 'xscale' or 'yscale') when every finite
+% value is positive.
+function log_scale_if_positive(ax, scale, values)
+  finite = values(isfinite(values));
+  if ~isempty(finite) && all(finite > 0)
+    set(ax, scale, 'log');
+  end
 end
 
 % The columns of COLUMNS side by side, NaN below a shorter column (a report

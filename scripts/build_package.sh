@@ -38,8 +38,9 @@ for part in engine gateway; do
 done
 
 # INDEX: every user function, that is every .m file of inst/ (private/ is
-# not on the path and is left out), in two categories.
-user_functions=$(cd "$pkg_dir/inst" && ls -1 *.m | sed 's/\.m$//' | LC_ALL=C sort)
+# not on the path and is left out, and so are the internal __name__
+# functions that worker processes call by name), in two categories.
+user_functions=$(cd "$pkg_dir/inst" && ls -1 *.m | sed 's/\.m$//' | grep -v '^__.*__$' | LC_ALL=C sort)
 {
   echo "vorlin >> Global minimisation by simulated annealing"
   echo "Minimisation"

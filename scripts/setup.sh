@@ -4,9 +4,11 @@
 set -euo pipefail
 
 packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev
-          gnuplot-nox fonts-freefont-otf)
+          gnuplot-nox fonts-freefont-otf octave-parallel procps)
 # gnuplot-nox draws vorlin_plot's figures in an Octave without a display;
-# Octave needs the fonts to lay out any axes.
+# Octave needs the fonts to lay out any axes. octave-parallel runs the
+# multi-start's worker processes and cluster servers; the loopback cluster
+# test ends its servers' processes with procps's ps.
 
 missing=()
 for package in "${packages[@]}"; do

@@ -93,6 +93,7 @@ void keep_best_state(AnnealingRun& run) {
   best->cost = candidate->cost;
   const long n = run.n();
   for (long index_v = 0; index_v < n; ++index_v) best->parameter[index_v] = candidate->parameter[index_v];
+  if (run.trace_discarded) return;
   std::fprintf(run.ptr_qox_out, "best...->cost=%-*.*g  *number_accepted=%ld  *number_generated=%ld\n", G_FIELD,
                G_PRECISION, best->cost, *mem.number_accepted, *mem.number_generated);
   std::fflush(run.ptr_qox_out);

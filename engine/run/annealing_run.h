@@ -27,12 +27,15 @@ struct RunArguments {
 };
 
 struct AnnealingRun {
-  AnnealingRun(const RunArguments& arguments, RunMemory& memory, FILE* ptr_qox_out)
-      : in(arguments), mem(memory), ptr_qox_out(ptr_qox_out) {}
+  AnnealingRun(const RunArguments& arguments, RunMemory& memory, FILE* ptr_qox_out, bool trace_discarded = false)
+      : in(arguments), mem(memory), ptr_qox_out(ptr_qox_out), trace_discarded(trace_discarded) {}
 
   const RunArguments in;
   RunMemory& mem;
   FILE* const ptr_qox_out;
+  // The trace goes to the null device: the reports written once per new
+  // best or per state, which compute nothing, are left out.
+  const bool trace_discarded;
 
   double xnumber_parameters = 0.0;  // D, the number of parameters that are not fixed
   double temperature_scale = 0.0;   // the common parameter scale, printed only

@@ -64,10 +64,10 @@ double qox(qox_cost_function user_cost_function, qox_random_generator user_rando
     *exit_status = TRACE_OPEN_FAILED;
     return -1.0;
   }
-  write_configuration_report(trace.stream(), OPTIONS);
+  if (!trace.discards()) write_configuration_report(trace.stream(), OPTIONS);
   std::fflush(trace.stream());
 
-  AnnealingRun run(arguments, memory, trace.stream());
+  AnnealingRun run(arguments, memory, trace.stream(), trace.discards());
   const SetupOutcome setup = set_up_run(run);
   if (setup == SetupOutcome::allocation_failed) {
     // The trace is closed and qox_open cleared as at the end of any run.

@@ -95,7 +95,8 @@ void write_state_report(const AnnealingRun& run) {
                            mem.number_invalid_generated_states,
                            mem.last_saved_state,
                            mem.best_generated_state};
-  report_state(report, mem.curvature_flag, run.ptr_qox_out, in.OPTIONS, true);
+  // Without a stream the report still settles the curvature flag.
+  report_state(report, mem.curvature_flag, run.trace_discarded ? nullptr : run.ptr_qox_out, in.OPTIONS, true);
 }
 
 void process_exit(AnnealingRun& run) {

@@ -10,6 +10,8 @@ namespace {
 
 bool names_standard_output(const char* name) { return std::strcmp(name, "STDOUT") == 0; }
 
+bool names_null_device(const char* name) { return std::strcmp(name, "/dev/null") == 0; }
+
 // reason is the errno of the failed flush or close, 0 when only an earlier
 // write failed (the stream keeps that it failed, not why).
 void report_write_failure(const char* name, int reason) {
@@ -70,6 +72,7 @@ bool TraceDestination::open(const char* name) {
     number_qox_open = run_count;
   }
   name_ = name;
+  discards_ = names_null_device(name);
   enclosing_ = open_destinations;
   open_destinations = this;
   is_open_ = true;

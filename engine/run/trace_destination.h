@@ -28,10 +28,16 @@ class TraceDestination {
 
   FILE* stream() const { return stream_; }
 
+  // True when the destination is the null device: nothing written to it can
+  // be seen, so the run may leave out its bulkier reports. The device is
+  // opened, counted, flushed and closed like any other file all the same.
+  bool discards() const { return discards_; }
+
  private:
   FILE* stream_ = nullptr;
   bool owns_stream_ = false;
   bool is_open_ = false;
+  bool discards_ = false;
   // The name as it was when the destination was opened: the record's name
   // may be changed by a cost function while the run goes on.
   std::string name_;

@@ -61,6 +61,33 @@ function value = check_option_value (name, value, caller)
         error ('vorlin:traceFileTooLong', ...
                '%s: option TraceFile: the name has %d characters; at most 79 are allowed.', caller, numel (value));
       end
+    case 'UseParallel'
+      if (! ((islogical (value) || isnumeric (value)) && isreal (value) && isscalar (value) ...
+             && any (value == [0, 1])))
+        bad (name, caller, 'true or false');
+      end
+      value = logical (value);
+    case 'Starts'
+      real_scalar (name, value, caller, 'a whole number from 1 to 65536');
+      if (value < 1 || value > 65536 || value != fix (value))
+        bad (name, caller, 'a whole number from 1 to 65536');
+      end
+      value = double (value);
+    case 'Workers'
+      real_scalar (name, value, caller, 'a whole number of processes, 1 or more');
+      if (value < 1 || value != fix (value) || isinf (value))
+        bad (name, caller, 'a whole number of processes, 1 or more');
+      end
+      value = double (value);
+    case 'Cluster'
+      if (! isa (value, 'pconnections'))
+        bad (name, caller, 'a connections object of pconnect (the parallel package)');
+      end
+    case 'ClusterTimeout'
+      real_scalar (name, value, caller, 'a positive number of seconds (Inf: no limit)');
+      if (! (value > 0))
+        bad (name, caller, 'a positive number of seconds (Inf: no limit)');
+      end
     case 'Engine'
       value = check_engine_struct (value, caller);
   end

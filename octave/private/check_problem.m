@@ -2,33 +2,49 @@ function problem = check_problem (x0, lb, ub, integer_variables, caller)
   % CHECK_PROBLEM  Checks x0 and the bounds and returns them as columns,
   % with the variable types for the engine (-1 real, 1 integer) and the
   % shape of x0 (x comes back, and fun is called, in that shape).
-  vector_argument ('x0', x0, caller);
   n = numel (x0);
   shape = size (x0);
-  vector_argument ('lb', lb, caller);
-  vector_argument ('ub', ub, caller);
-  if (numel (lb) != n || numel (ub) != n)
-    error ('vorlin:sizeMismatch', '%s: x0, lb and ub must have one length; they have %d, %d and %d elements.', ...
-           caller, n, numel (lb), numel (ub));
+  % The usual case (real double vectors, finite, x0 inside lb <= ub) is
+  % recognised in two statements; every statement costs about as much as a
+  % cheap evaluation. Anything else takes the checks below, which name
+  % the argument at fault.
+  plain = n > 0 && isa (x0, 'double') && isa (lb, 'double') && isa (ub, 'double') && isreal (x0) ...
+          && isreal (lb) && isreal (ub) && ! issparse (x0) && ! issparse (lb) && ! issparse (ub) ...
+          && isvector (x0) && isvector (lb) && isvector (ub) && numel (lb) == n && numel (ub) == n;
+  if (plain)
+    x0 = x0(:);
+    lb = lb(:);
+    ub = ub(:);
+    plain = all (isfinite (x0)) && all (isfinite (lb)) && all (isfinite (ub)) && all (lb <= ub) ...
+            && all (x0 >= lb) && all (x0 <= ub);
   end
-  x0 = double (x0(:));
-  lb = double (lb(:));
-  ub = double (ub(:));
-  if (any (isnan (x0)) || any (isinf (x0)))
-    error ('vorlin:badX0', '%s: x0(%d) is %g; x0 must be finite.', caller, first (! isfinite (x0)), ...
-           x0(first (! isfinite (x0))));
-  end
-  bound_values ('lb', lb, caller);
-  bound_values ('ub', ub, caller);
-  if (any (lb > ub))
-    k = first (lb > ub);
-    error ('vorlin:lbAboveUb', '%s: lb(%d) = %g is above ub(%d) = %g.', caller, k, lb(k), k, ub(k));
-  end
-  outside = x0 < lb | x0 > ub;
-  if (any (outside))
-    k = first (outside);
-    error ('vorlin:x0OutsideBounds', '%s: x0(%d) = %g lies outside [lb(%d), ub(%d)] = [%g, %g].', ...
-           caller, k, x0(k), k, k, lb(k), ub(k));
+  if (! plain)
+    vector_argument ('x0', x0, caller);
+    vector_argument ('lb', lb, caller);
+    vector_argument ('ub', ub, caller);
+    if (numel (lb) != n || numel (ub) != n)
+      error ('vorlin:sizeMismatch', '%s: x0, lb and ub must have one length; they have %d, %d and %d elements.', ...
+             caller, n, numel (lb), numel (ub));
+    end
+    x0 = double (x0(:));
+    lb = double (lb(:));
+    ub = double (ub(:));
+    if (any (isnan (x0)) || any (isinf (x0)))
+      error ('vorlin:badX0', '%s: x0(%d) is %g; x0 must be finite.', caller, first (! isfinite (x0)), ...
+             x0(first (! isfinite (x0))));
+    end
+    bound_values ('lb', lb, caller);
+    bound_values ('ub', ub, caller);
+    if (any (lb > ub))
+      k = first (lb > ub);
+      error ('vorlin:lbAboveUb', '%s: lb(%d) = %g is above ub(%d) = %g.', caller, k, lb(k), k, ub(k));
+    end
+    outside = x0 < lb | x0 > ub;
+    if (any (outside))
+      k = first (outside);
+      error ('vorlin:x0OutsideBounds', '%s: x0(%d) = %g lies outside [lb(%d), ub(%d)] = [%g, %g].', ...
+             caller, k, x0(k), k, k, lb(k), ub(k));
+    end
   end
   types = -ones (n, 1);
   if (! isempty (integer_variables))

@@ -26,8 +26,12 @@ function run = controlled_engine_run (fun, outputs, problem, opts, budget, progr
     table = engine_option_table ();
     default_pairs = reshape (table(:, [1 3])', 1, []);
   end
-  given = fieldnames (opts.Engine);
-  pairs = [default_pairs, reshape([given, struct2cell(opts.Engine)]', 1, []), {'rand_seed', opts.Seed}];
+  if (numfields (opts.Engine) > 0)
+    given = fieldnames (opts.Engine);
+    pairs = [default_pairs, reshape([given, struct2cell(opts.Engine)]', 1, []), {'rand_seed', opts.Seed}];
+  else
+    pairs = [default_pairs, {'rand_seed', opts.Seed}];
+  end
 
   trace = opts.TraceFile;
   if (isempty (trace))

@@ -29,21 +29,27 @@ function d = difference_derivatives (fun, outputs, x, fx, problem, with_hessian)
   if (with_hessian)
     pairs = m * (m - 1) / 2;
   end
-  points = repmat (x, 1, 2 * m + 4 * pairs);
-  for k = 1:m
-    points(active(k), 2 * k - 1) += lo(k);
-    points(active(k), 2 * k) += hi(k);
-  end
-  column = 2 * m;
-  if (with_hessian)
-    for k = 1:m
-      for l = k + 1:m
-        i = active(k);
-        j = active(l);
-        points([i j], column + (1:4)) += [hi(k), hi(k), lo(k), lo(k); hi(l), lo(l), hi(l), lo(l)];
-        column += 4;
-      end
-    end
+  points = x(:, ones (1, 2 * m + 4 * pairs));  % copies of x (indexing is far cheaper than repmat)
+  % The points are placed by linear index, a whole set per statement: every
+  % statement costs about as much as a cheap evaluation.
+  first = active + (2 * (1:m)' - 2) * n;  % the lo point of each variable
+  points(first) += lo;
+  points(first + n) += hi;
+  if (pairs > 0)
+    % Pairs in the order k = 1..m, l = k+1..m; pair p takes 4 columns from
+    % base(p) + 1.
+    [L, K] = find (tril (true (m), -1));
+    base = 2 * m + 4 * (0:pairs - 1)';
+    ik = active(K) + base * n;
+    jl = active(L) + base * n;
+    points(ik) += hi(K);
+    points(ik + n) += hi(K);
+    points(ik + 2 * n) += lo(K);
+    points(ik + 3 * n) += lo(K);
+    points(jl) += hi(L);
+    points(jl + n) += lo(L);
+    points(jl + 2 * n) += hi(L);
+    points(jl + 3 * n) += lo(L);
   end
   f = judged_costs (fun, outputs, points, problem);
 
@@ -67,16 +73,12 @@ function d = difference_derivatives (fun, outputs, x, fx, problem, with_hessian)
   diagonal = (f_hi - 2 * fx + f_lo) ./ (h .* h);
   diagonal(one_sided) = (fx - 2 * f_lo(one_sided) + f_hi(one_sided)) ./ (h(one_sided) .* h(one_sided));
   H(sub2ind ([n n], active, active)) = diagonal;
-  column = 2 * m;
-  for k = 1:m
-    for l = k + 1:m
-      i = active(k);
-      j = active(l);
-      corners = f(column + (1:4));
-      H(i, j) = (corners(1) - corners(2) - corners(3) + corners(4)) / ((hi(k) - lo(k)) * (hi(l) - lo(l)));
-      H(j, i) = H(i, j);
-      column += 4;
-    end
+  if (pairs > 0)
+    corners = reshape (f(2 * m + (1:4 * pairs)), 4, pairs);
+    across = (corners(1, :)' - corners(2, :)' - corners(3, :)' + corners(4, :)') ...
+             ./ ((hi(K) - lo(K)) .* (hi(L) - lo(L)));
+    H(active(K) + (active(L) - 1) * n) = across;
+    H(active(L) + (active(K) - 1) * n) = across;
   end
   d.hessian = H;
 end

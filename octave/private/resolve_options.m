@@ -16,12 +16,20 @@ function opts = resolve_options (options, n, caller)
     error ('vorlin:badOptions', '%s: options must be a struct (see vorlin_options).', caller);
   end
   given = fieldnames (options);
-  for k = 1:numel (given)
-    value = options.(given{k});
+  values = struct2cell (options);
+  % Options left at [] under their own name (most of what vorlin_options
+  % returns) keep their defaults; they are passed over in one step, since
+  % every statement here costs about as much as a cheap evaluation.
+  unset = cellfun ('isempty', values) & cellfun ('isclass', values, 'double') & isfield (defaults, given);
+  for k = find (! unset(:)')
+    value = values{k};
     if (isempty (value) && ! isstruct (value) && isfield (defaults, given{k}))
       continue;  % an option left at its default, under its own name
     end
-    name = canonical_option_name (given{k}, caller);
+    name = given{k};
+    if (! isfield (defaults, name))
+      name = canonical_option_name (name, caller);  % another spelling, or unknown
+    end
     value = check_option_value (name, value, caller);
     if (! isempty (value) || isstruct (value))
       opts.(name) = value;

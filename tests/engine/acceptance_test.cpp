@@ -91,12 +91,10 @@ class AcceptanceFixture : public testing::Test {
   std::vector<double> last_values_{0.5, 4.0, 0.5};
   STATE candidate_{2.5, candidate_values_.data()};
   STATE last_{9.0, last_values_.data()};
-  long recent_number_acceptances_ = 3;
-  long number_accepted_ = 10;
-  long index_cost_acceptances_ = 7;
+  // The acceptance counters, then the generation counters.
+  long recent_number_acceptances_ = 3, number_accepted_ = 10, index_cost_acceptances_ = 7;
   long number_acceptances_saved_ = 12;
-  long recent_number_generated_ = 4;
-  long number_generated_ = 20;
+  long recent_number_generated_ = 4, number_generated_ = 20;
   // Two guard slots past the three indices catch a write beyond the array.
   std::vector<long> index_parameter_generations_{100, 200, 300, 0, 0};
 };

@@ -4,9 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,10 @@
 
 namespace {
 
+using test_support::curvature_block;
 using test_support::field12;
+using test_support::report_row;
+using test_support::signed_name;
 
 // The cost the final derivatives evaluate: x0^2 + x1^2, counting its calls.
 // In failing mode it returns NaN away from x0 = 1, so the first difference
@@ -68,12 +69,7 @@ class ExitProcessingTest : public ::testing::Test {
 
   // The state report's head for this fixture, before the parameter rows.
   static std::string report_head(const std::string& best_cost) {
-    return "\n"
-           "*index_cost_acceptances = 5, *current_cost_temperature = " + field12("0.0625") + "\n"
-           "*accepted_to_generated_ratio = " + field12("0.5") + ", *number_invalid... = 2\n"
-           "*number_generated = 50, *number_accepted = 20\n"
-           "best...->cost = " + field12(best_cost) + ", last...->cost = " + field12("4") + "\n"
-           "index_v  best...->parameter current_parameter_temp\ttangent\n";
+    return test_support::report_head({5, "0.0625", "0.5", 2, 50, 20, best_cost, "4"});
   }
 
   char name[8] = "qox.log";
@@ -113,8 +109,6 @@ class ExitProcessingTest : public ::testing::Test {
 };
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string signed_name(int value) { return value < 0 ? "minus" + std::to_string(-value) : std::to_string(value); }
 
 // What each exit status writes and whether it takes the final derivatives.
 struct ExitStatusCase {
@@ -190,14 +184,8 @@ TEST_F(ExitProcessingTest, NormalExitWholeReport) {
   // At (1, 0) with a step of 0.001: tangent 0 is (1.001^2 - 1) / 0.001 =
   // 2.001, the diagonal along 0 is 2; every difference point along
   // parameter 1 coincides with the best point, so its entries are exactly 0.
-  const std::string expected = report_head("1") +
-                               "0\t" + field12("1") + "\t\t" + field12("0.125") + "\t" + field12("2.001") + "\n"
-                               "1\t" + field12("0") + "\t\t" + field12("0.5") + "\t" + field12("0") + "\n"
-                               "\n"
-                               "curvature[0][0] = " + field12("2") + "\n"
-                               "\n"
-                               "curvature[1][0] = " + field12("0") + " \t = curvature[0][1]\n"
-                               "curvature[1][1] = " + field12("0") + "\n"
+  const std::string expected = report_head("1") + report_row(0, "1", "0.125", "2.001") +
+                               report_row(1, "0", "0.5", "0") + curvature_block(0, 1, "2", "0", "0") +
                                "\n"
                                "\n\n NORMAL_EXIT exit_status = 0\n"
                                " Locate_Cost = 5, calculating curvatures while exiting qox ()\n"
@@ -213,9 +201,8 @@ TEST_F(ExitProcessingTest, ImmediateExitWholeReport) {
   // Curvature_0 FALSE, no curvature block. The final cost pads on the right.
   best_state.cost = 3.5;
   options.Locate_Cost = LOCATE_NEW_BEST_STATE;
-  const std::string expected = report_head("3.5") +
-                               "0\t" + field12("1") + "\t\t" + field12("0.125") + "\t" + field12("0.25") + "\n"
-                               "1\t" + field12("0") + "\t\t" + field12("0.5") + "\t" + field12("0.75") + "\n"
+  const std::string expected = report_head("3.5") + report_row(0, "1", "0.125", "0.25") +
+                               report_row(1, "0", "0.5", "0.75") +
                                "\n"
                                "\n\n  IMMEDIATE_EXIT exit_status = 5\n"
                                " Locate_Cost = -1, exited main qox () loop by user-defined OPTIONS\n"
@@ -248,8 +235,7 @@ TEST_P(NoDerivativeCurvatureTest, FollowsCurvature0) {
   const NoDerivativeCurvatureCase& c = GetParam();
   options.Curvature_0 = c.curvature_0;
   const std::string text = run_exit_with(c.status);
-  const std::string block = "\ncurvature[0][0] = " + field12("9") + "\n\ncurvature[1][0] = " + field12("8") +
-                            " \t = curvature[0][1]\ncurvature[1][1] = " + field12("6") + "\n\n";
+  const std::string block = curvature_block(0, 1, "9", "8", "6") + "\n";
   EXPECT_EQ(contains(text, block), c.block);
   EXPECT_EQ(contains(text, "curvature["), c.block);
   EXPECT_EQ(QuadraticCost::evaluations, 0);
@@ -386,19 +372,13 @@ TEST_F(ExitProcessingTest, LeavesTheDestinationFlushedAndOpen) {
   ASSERT_NE(stream, nullptr);
   exit_status = INVALID_USER_INPUT;
   EXPECT_EQ(run_exit(stream), 0);
-  const auto read_back = [&path] {
-    std::ifstream written(path);
-    std::stringstream text;
-    text << written.rdbuf();
-    return text.str();
-  };
   // Read through a second handle: the whole report is already in the file.
   const std::string expected = "\n\n  INVALID_USER_INPUT exit_status = 7\n Locate_Cost = 2, new generated state\n\n\n\n";
-  EXPECT_EQ(read_back(), expected);
+  EXPECT_EQ(test_support::read_file(path), expected);
   // The owner can still write to the stream and close it itself.
   EXPECT_GT(std::fprintf(stream, "after\n"), 0);
   EXPECT_EQ(std::fclose(stream), 0);
-  EXPECT_EQ(read_back(), expected + "after\n");
+  EXPECT_EQ(test_support::read_file(path), expected + "after\n");
   std::remove(path.c_str());
 }
 

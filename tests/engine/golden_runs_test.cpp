@@ -18,12 +18,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "golden_runs.h"
+#include "test_support.h"
 
 namespace golden {
 void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name << ": " << run.description; }
@@ -31,12 +30,7 @@ void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name << ": "
 
 namespace {
 
-std::string stored(const std::string& name) {
-  std::ifstream in(golden::golden_directory() + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string stored(const std::string& name) { return test_support::read_file(golden::golden_directory() + name); }
 
 class GoldenRunTest : public ::testing::TestWithParam<golden::GoldenRun> {
  protected:

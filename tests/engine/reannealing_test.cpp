@@ -64,6 +64,13 @@ struct ReannealProblem {
   USER_DEFINES options;
 };
 
+// With the cost refit off, its index and the recorded initial temperature
+// stay as the caller left them.
+void expect_cost_schedule_untouched(const ReannealProblem& p) {
+  EXPECT_EQ(p.index_cost, kUntouchedIndex);
+  EXPECT_EQ(p.options.Cost_Temp_Init, kUntouchedCostTempInit);
+}
+
 // The schedule T0 * exp(-c * k^(1/D)) at index k.
 double schedule_temperature(double initial, double scale, double index, double dimension) {
   return initial * std::exp(-scale * std::pow(index, 1.0 / dimension));
@@ -99,8 +106,7 @@ TEST(ReannealParameters, WorkedExamplesGiveTheirIndices) {
     EXPECT_EQ(p.index_parameters[0], c.index);
     EXPECT_NEAR(std::log(p.initial_parameter_temp[0]), c.log_initial, 1e-9);
     for (long i = 1; i < c.dimension; ++i) EXPECT_EQ(p.index_parameters[i], kUntouchedIndex);
-    EXPECT_EQ(p.index_cost, kUntouchedIndex);
-    EXPECT_EQ(p.options.Cost_Temp_Init, kUntouchedCostTempInit);
+    expect_cost_schedule_untouched(p);
   }
 }
 
@@ -154,9 +160,8 @@ TEST(ReannealParameters, NothingChangesWhenBothRefitsAreOff) {
   p.run();
   EXPECT_EQ(p.index_parameters[0], kUntouchedIndex);
   EXPECT_EQ(p.initial_parameter_temp[0], 1.0);
-  EXPECT_EQ(p.index_cost, kUntouchedIndex);
+  expect_cost_schedule_untouched(p);
   EXPECT_EQ(p.initial_cost_temp, 1.0);
-  EXPECT_EQ(p.options.Cost_Temp_Init, kUntouchedCostTempInit);
 }
 
 TEST(ReannealCost, WorkedExamplesGiveTheirIndicesAndInitialTemperatures) {
@@ -217,6 +222,14 @@ struct InfiniteIndexCase {
   double target;  // T0 * exp(-L), worked out by hand
 };
 
+// The schedule of CASE, from the initial temperature the refit chose,
+// reaches the case's target at the top index.
+void expect_target_reached_at_top_index(double initial_after, const InfiniteIndexCase& c) {
+  const double reached = schedule_temperature(initial_after, c.scale, static_cast<double>(MAXIMUM_REANNEAL_INDEX),
+                                              static_cast<double>(c.dimension));
+  EXPECT_NEAR(reached / c.target, 1.0, 1e-12);
+}
+
 TEST(ReannealInfiniteIndex, ParameterScheduleSettlesAtTheTopIndex) {
   const InfiniteIndexCase cases[] = {
       {"tiny scale", 2, 1e-300, 1.0, 1e-3, 1e-3},
@@ -233,10 +246,7 @@ TEST(ReannealInfiniteIndex, ParameterScheduleSettlesAtTheTopIndex) {
     p.current_parameter_temp[0] = c.current;
     p.run();
     EXPECT_EQ(p.index_parameters[0], MAXIMUM_REANNEAL_INDEX);
-    const double reached = schedule_temperature(p.initial_parameter_temp[0], c.scale,
-                                                static_cast<double>(MAXIMUM_REANNEAL_INDEX),
-                                                static_cast<double>(c.dimension));
-    EXPECT_NEAR(reached / c.target, 1.0, 1e-12);
+    expect_target_reached_at_top_index(p.initial_parameter_temp[0], c);
   }
 }
 
@@ -265,10 +275,7 @@ TEST(ReannealInfiniteIndex, CostScheduleSettlesAtTheTopIndexInBothBranches) {
     p.current_cost_temp = c.schedule.current;
     p.run();
     EXPECT_EQ(p.index_cost, MAXIMUM_REANNEAL_INDEX);
-    const double reached = schedule_temperature(p.initial_cost_temp, c.schedule.scale,
-                                                static_cast<double>(MAXIMUM_REANNEAL_INDEX),
-                                                static_cast<double>(c.schedule.dimension));
-    EXPECT_NEAR(reached / c.schedule.target, 1.0, 1e-12);
+    expect_target_reached_at_top_index(p.initial_cost_temp, c.schedule);
     EXPECT_EQ(p.options.Cost_Temp_Init, p.initial_cost_temp);
   }
 }

@@ -3,7 +3,11 @@
 // from the cost function.
 #include <dirent.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "run_test_harness.h"
 #include "run/trace_destination.h"
@@ -29,6 +33,18 @@ int open_descriptors() {
 std::string from_report(const std::string& text) { return text.substr(text.find("\t\tMERIDOX")); }
 
 using TraceOpenTest = RunFixture;
+
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::vector<std::uint64_t> bits_of(const std::vector<double>& values) {
+  std::vector<std::uint64_t> bits;
+  for (const double value : values) bits.push_back(bits_of(value));
+  return bits;
+}
 
 // The first run truncates, the second appends and begins with its count.
 TEST_F(TraceOpenTest, FirstRunTruncatesLaterRunsAppend) {
@@ -68,6 +84,99 @@ TEST_F(TraceOpenTest, TraceThatCannotBeWrittenIsReportedOnceByName) {
   run(run_harness::quadratic_cost);
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(qox_take_trace_write_failure(message, sizeof message));
+}
+
+// What a run computes and leaves behind, apart from its trace.
+struct RunOutcome {
+  double cost;
+  int exit_status;
+  int valid_flag;
+  long seed;
+  long generated;
+  long accepted;
+  std::vector<double> x, tangents, curvature;
+  std::vector<run_harness::Evaluation> evaluations;
+};
+
+// The quadratic, whose evaluations ask for the curvature from the 30th on:
+// the report after that settles the run's curvature flag.
+double curvature_later_cost(double* x, double* lower, double* upper, double* tangents, double* curvature, long* n,
+                            int* types, int* flag, int* exit_code, USER_DEFINES* options) {
+  if (run_harness::evaluations().size() >= 30) options->Curvature_0 = -1;
+  return run_harness::quadratic_cost(x, lower, upper, tangents, curvature, n, types, flag, exit_code, options);
+}
+
+// The null device gets no per-state reports, since nothing written to it is
+// seen; a run that traces there computes, bit for bit and evaluation for
+// evaluation, what a run that traces to a file computes, in every mode that
+// changes what the reports print.
+TEST_F(TraceOpenTest, NullDeviceRunComputesWhatATracedRunComputes) {
+  struct Setup {
+    const char* name;
+    int curvature_0;
+    std::vector<int> types;
+    qox_cost_function cost;
+  };
+  const Setup setups[] = {{"curvature taken", FALSE, {-1, -1}, run_harness::quadratic_cost},
+                          {"curvature block forced", -1, {-1, -1}, run_harness::quadratic_cost},
+                          {"no curvature", TRUE, {-1, -1}, run_harness::quadratic_cost},
+                          {"curvature asked for during the run", TRUE, {-1, -1}, curvature_later_cost},
+                          {"an integer parameter", FALSE, {1, -1}, run_harness::quadratic_cost}};
+  for (const Setup& setup : setups) {
+    SCOPED_TRACE(setup.name);
+    auto outcome_with_trace = [&](const std::string& destination) {
+      reset_engine_module_state();
+      run_harness::evaluations().clear();
+      set_trace_name(destination);
+      options.Curvature_0 = setup.curvature_0;
+      use_parameters(setup.types, {-5.0, -5.0}, {5.0, 5.0}, {0.0, 0.0});
+      seed = 696969;
+      RunOutcome outcome{};
+      outcome.cost = run(setup.cost);
+      outcome.exit_status = exit_status;
+      outcome.valid_flag = valid_flag;
+      outcome.seed = seed;
+      outcome.generated = options.N_Generated;
+      outcome.accepted = options.N_Accepted;
+      outcome.x = parameters;
+      outcome.tangents = tangents;
+      outcome.curvature = curvature;
+      outcome.evaluations = run_harness::evaluations();
+      return outcome;
+    };
+    const RunOutcome traced = outcome_with_trace(trace_path);
+    const RunOutcome discarded = outcome_with_trace("/dev/null");
+    ASSERT_NE(traced.evaluations.size(), 0u);
+    EXPECT_EQ(bits_of(discarded.cost), bits_of(traced.cost));
+    EXPECT_EQ(discarded.exit_status, traced.exit_status);
+    EXPECT_EQ(discarded.valid_flag, traced.valid_flag);
+    EXPECT_EQ(discarded.seed, traced.seed);
+    EXPECT_EQ(discarded.generated, traced.generated);
+    EXPECT_EQ(discarded.accepted, traced.accepted);
+    EXPECT_EQ(bits_of(discarded.x), bits_of(traced.x));
+    EXPECT_EQ(bits_of(discarded.tangents), bits_of(traced.tangents));
+    EXPECT_EQ(bits_of(discarded.curvature), bits_of(traced.curvature));
+    ASSERT_EQ(discarded.evaluations.size(), traced.evaluations.size());
+    for (std::size_t k = 0; k < traced.evaluations.size(); ++k) {
+      const run_harness::Evaluation& a = discarded.evaluations[k];
+      const run_harness::Evaluation& b = traced.evaluations[k];
+      ASSERT_EQ(bits_of(a.x), bits_of(b.x)) << "evaluation " << k;
+      ASSERT_EQ(a.locate_cost, b.locate_cost) << "evaluation " << k;
+      ASSERT_EQ(a.user_acceptance_flag_on_entry, b.user_acceptance_flag_on_entry) << "evaluation " << k;
+    }
+  }
+
+  // It is counted as a run all the same: the next traced run is the second.
+  reset_engine_module_state();
+  set_trace_name("/dev/null");
+  options.Limit_Generated = 10;
+  run(run_harness::quadratic_cost);
+  std::remove(trace_path.c_str());
+  set_trace_name(trace_path);
+  run(run_harness::quadratic_cost);
+  EXPECT_EQ(trace().rfind("\n\n\t\t number_qox_open = 2\n\t\tMERIDOX\n\n", 0), 0u);
+  EXPECT_EQ(engine_module_state().number_qox_open, 2);
+  EXPECT_EQ(engine_module_state().qox_open, FALSE);
 }
 
 // "STDOUT" exactly is standard output, which stays open after the run; any

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "qox.h"
@@ -55,6 +56,15 @@ class GenerationFixture : public testing::Test {
     type_.assign(n, -1);
     last_.assign(n, 0.5);
     candidate_.assign(n, kUntouched);
+  }
+
+  // One parameter in [minimum, maximum], last at LAST, in all-parameter mode.
+  void use_one_parameter(double minimum, double maximum, double last) {
+    resize(1);
+    options_.Sequential_Parameters = -2;
+    minimum_[0] = minimum;
+    maximum_[0] = maximum;
+    last_[0] = last;
   }
 
   int generate(qox_random_generator generator = ScriptedRandom::next) {
@@ -113,18 +123,20 @@ struct RoundingCase {
   double expected;
 };
 
+// Cases that carry their own name print it, in messages and in test names.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
 void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.name; }
 
 class RedrawAndRounding : public GenerationFixture, public testing::WithParamInterface<RoundingCase> {};
 
 TEST_P(RedrawAndRounding, GivesTheExpectedValueWithTheExpectedDraws) {
   const RoundingCase& c = GetParam();
-  resize(1);
-  options_.Sequential_Parameters = -2;
-  minimum_[0] = c.minimum;
-  maximum_[0] = c.maximum;
+  use_one_parameter(c.minimum, c.maximum, c.last);
   type_[0] = c.type;
-  last_[0] = c.last;
   ScriptedRandom::script(c.uniforms);
   EXPECT_EQ(generate(), TRUE);
   EXPECT_EQ(candidate_[0], c.expected);
@@ -156,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 3.6 lies past the widened maximum 3.5; the second draw, -4 + 3.6,
         // lies inside and rounds to 0.
         RoundingCase{"IntegerOutsideWidenedBoundsIsDrawnAgain", 0.0, 3.0, 1, 3.6, {0.5, 0.0}, 0.0}),
-    [](const testing::TestParamInfo<RoundingCase>& info) { return std::string(info.param.name); });
+    case_name<RoundingCase>);
 
 using StateGeneration = GenerationFixture;
 
@@ -268,11 +280,8 @@ class DrawLimit : public GenerationFixture, public testing::WithParamInterface<H
 
 TEST_P(DrawLimit, GivesUpAtTheCapLeavingTheSlot) {
   const HopelessCase& c = GetParam();
-  resize(1);
-  options_.Sequential_Parameters = -2;
-  maximum_[0] = c.maximum;
+  use_one_parameter(0.0, c.maximum, c.last);
   temperature_[0] = c.temperature;
-  last_[0] = c.last;
   RuleRandom::use(c.rule);
   EXPECT_EQ(generate(RuleRandom::next), FALSE);
   EXPECT_EQ(RuleRandom::calls(), MAXIMUM_DRAWS_PER_PARAMETER);
@@ -288,11 +297,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 1 + 1/T rounds to 1: every draw is the last value, which sits on 0.
         HopelessCase{"HugeTemperatureNextToABound", 1.0, 9007199254740992.0, 0.0,
                      [](long call) { return call % 2 == 0 ? 0.9 : 0.1; }}),
-    [](const testing::TestParamInfo<HopelessCase>& info) { return std::string(info.param.name); });
+    case_name<HopelessCase>);
 
 TEST_F(StateGeneration, ValueFoundOnTheLastAllowedDrawIsKept) {
-  resize(1);
-  options_.Sequential_Parameters = -2;
+  use_one_parameter(0.0, 1.0, 0.5);
   RuleRandom::use([](long call) { return call < MAXIMUM_DRAWS_PER_PARAMETER - 1 ? kNaN : 0.5; });
   EXPECT_EQ(generate(RuleRandom::next), TRUE);
   EXPECT_EQ(RuleRandom::calls(), MAXIMUM_DRAWS_PER_PARAMETER);

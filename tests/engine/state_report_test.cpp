@@ -3,9 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +13,10 @@
 
 namespace {
 
+using test_support::curvature_block;
 using test_support::field12;
+using test_support::read_file;
+using test_support::report_row;
 
 // Everything print_state reads, with small distinct values so that a field
 // printed in the wrong place shows.
@@ -36,8 +37,10 @@ class StateReportTest : public ::testing::Test {
     last_state = STATE{2.0, last_parameters.data()};
   }
 
-  void report(FILE* stream) {
-    print_state(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), curvature.data(),
+  void report(FILE* stream) { report(stream, curvature.data()); }
+
+  void report(FILE* stream, double* curvature_matrix) {
+    print_state(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), curvature_matrix,
                 &current_cost_temperature, temperatures.data(), &accepted_to_generated_ratio, &number_parameters,
                 &curvature_flag, &number_accepted, &index_cost_acceptances, &number_generated,
                 &number_invalid_generated_states, &last_state, &best_state, stream, &options);
@@ -51,14 +54,7 @@ class StateReportTest : public ::testing::Test {
 
   // The four counter and cost lines and the column header that every report
   // starts with, for the values of this fixture.
-  std::string expected_head() const {
-    return "\n"
-           "*index_cost_acceptances = 7, *current_cost_temperature = " + field12("0.5") + "\n"
-           "*accepted_to_generated_ratio = " + field12("0.25") + ", *number_invalid... = 3\n"
-           "*number_generated = 40, *number_accepted = 9\n"
-           "best...->cost = " + field12("1.5") + ", last...->cost = " + field12("2") + "\n"
-           "index_v  best...->parameter current_parameter_temp\ttangent\n";
-  }
+  static std::string expected_head() { return test_support::report_head({7, "0.5", "0.25", 3, 40, 9, "1.5", "2"}); }
 
   char name[8] = "qox.log";
   USER_DEFINES options = test_support::default_options(name);
@@ -80,16 +76,8 @@ TEST_F(StateReportTest, TwoParametersWithCurvatureBlock) {
   best_parameters = {1.0, -2.0};
   temperatures = {0.125, 1.0e-18};
   tangents = {3.0, std::nan("")};
-  const std::string expected = expected_head() +
-                               "0\t" + field12("1") + "\t\t" + field12("0.125") + "\t" + field12("3") + "\n"
-                               "1\t" + field12("-2") + "\t\t" + field12("1e-18") + "\t" + field12("nan") + "\n"
-                               "\n"
-                               "curvature[0][0] = " + field12("0") + "\n"
-                               "\n"
-                               "curvature[1][0] = " + field12("1") + " \t = curvature[0][1]\n"
-                               "curvature[1][1] = " + field12("3") + "\n"
-                               "\n";
-  EXPECT_EQ(report(), expected);
+  EXPECT_EQ(report(), expected_head() + report_row(0, "1", "0.125", "3") + report_row(1, "-2", "1e-18", "nan") +
+                          curvature_block(0, 1, "0", "1", "3") + "\n");
 }
 
 TEST_F(StateReportTest, FixedParameterHasItsRowButNoCurvature) {
@@ -99,17 +87,8 @@ TEST_F(StateReportTest, FixedParameterHasItsRowButNoCurvature) {
   best_parameters = {0.5, 4.0, -0.5};
   // Row 2 reads positions 2 + 0*3 = 2 and 2 + 2*3 = 8; the fixed row and
   // column (positions 1, 3, 4, 5, 7) never appear.
-  const std::string expected = expected_head() +
-                               "0\t" + field12("0.5") + "\t\t" + field12("1") + "\t" + field12("0") + "\n"
-                               "1\t" + field12("4") + "\t\t" + field12("1") + "\t" + field12("0") + "\n"
-                               "2\t" + field12("-0.5") + "\t\t" + field12("1") + "\t" + field12("0") + "\n"
-                               "\n"
-                               "curvature[0][0] = " + field12("0") + "\n"
-                               "\n"
-                               "curvature[2][0] = " + field12("2") + " \t = curvature[0][2]\n"
-                               "curvature[2][2] = " + field12("8") + "\n"
-                               "\n";
-  EXPECT_EQ(report(), expected);
+  EXPECT_EQ(report(), expected_head() + report_row(0, "0.5", "1", "0") + report_row(1, "4", "1", "0") +
+                          report_row(2, "-0.5", "1", "0") + curvature_block(0, 2, "0", "2", "8") + "\n");
 }
 
 TEST_F(StateReportTest, BoundsCloserThanTheThresholdMakeAParameterFixed) {
@@ -130,12 +109,10 @@ TEST_F(StateReportTest, NoParametersWritesHeadOnlyAndFlushes) {
   FILE* stream = std::fopen(path.c_str(), "w");
   ASSERT_NE(stream, nullptr);
   report(stream);
-  std::ifstream written(path);
-  std::stringstream text;
-  text << written.rdbuf();
+  const std::string text = read_file(path);
   std::fclose(stream);
   std::remove(path.c_str());
-  EXPECT_EQ(text.str(), expected_head() + "\n");
+  EXPECT_EQ(text, expected_head() + "\n");
 }
 
 // A caller that asks for no curvature may pass no matrix. Curvature_0 -1,
@@ -146,13 +123,8 @@ TEST_F(StateReportTest, NoCurvatureMatrixNoBlockWhateverTheRecordAsks) {
   options.Curvature_0 = -1;
   curvature_flag = FALSE;
   test_support::TraceCapture trace;
-  print_state(parameter_minimum.data(), parameter_maximum.data(), tangents.data(), nullptr,
-              &current_cost_temperature, temperatures.data(), &accepted_to_generated_ratio, &number_parameters,
-              &curvature_flag, &number_accepted, &index_cost_acceptances, &number_generated,
-              &number_invalid_generated_states, &last_state, &best_state, trace.stream(), &options);
-  EXPECT_EQ(trace.text(), expected_head() + "0\t" + field12("0") + "\t\t" + field12("1") + "\t" + field12("0") +
-                              "\n"
-                              "\n");
+  report(trace.stream(), nullptr);
+  EXPECT_EQ(trace.text(), expected_head() + report_row(0, "0", "1", "0") + "\n");
   EXPECT_EQ(curvature_flag, TRUE);
 }
 
@@ -180,12 +152,10 @@ TEST_F(StateReportTest, ReportWithLineEndIsTheReportAndOneMoreLineEndFlushed) {
                            &last_state,
                            &best_state};
   report_state(inputs, &curvature_flag, stream, &options, true);
-  std::ifstream written(path);
-  std::stringstream text;
-  text << written.rdbuf();
+  const std::string text = read_file(path);
   std::fclose(stream);
   std::remove(path.c_str());
-  EXPECT_EQ(text.str(), plain + "\n");
+  EXPECT_EQ(text, plain + "\n");
   EXPECT_EQ(curvature_flag, flag_after_plain);
 }
 
@@ -228,11 +198,8 @@ INSTANTIATE_TEST_SUITE_P(StateReport, CurvatureFlagTest,
                                            CurvatureFlagCase{7, TRUE, true, TRUE},
                                            CurvatureFlagCase{7, FALSE, false, FALSE}),
                          [](const ::testing::TestParamInfo<CurvatureFlagCase>& info) {
-                           const auto signed_name = [](int value) {
-                             return value < 0 ? "minus" + std::to_string(-value) : std::to_string(value);
-                           };
-                           return "Curvature0_" + signed_name(info.param.curvature_0) + "_Flag_" +
-                                  signed_name(info.param.flag_in);
+                           return "Curvature0_" + test_support::signed_name(info.param.curvature_0) + "_Flag_" +
+                                  test_support::signed_name(info.param.flag_in);
                          });
 
 }  // namespace

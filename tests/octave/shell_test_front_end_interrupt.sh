@@ -4,13 +4,7 @@
 # those of before, no file is left open, and another run gives its result.
 #   shell_test_front_end_interrupt.sh OCTAVE_CLI MODULE_DIR TESTS_DIR WORK_DIR
 set -euo pipefail
-octave_cli=$1
-module_dir=$2
-tests_dir=$3
-work_dir=$4
-rm -rf "$work_dir"
-mkdir -p "$work_dir"
-cd "$work_dir"
+source "$(dirname "${BASH_SOURCE[0]}")/interrupt_session.sh" "$@"
 
 cat > session.m <<SESSION
 addpath('$tests_dir'); addpath('$tests_dir/functions'); addpath('$module_dir');
@@ -25,13 +19,4 @@ expect_equal(open_descriptors(), descriptors_before, 'open files after the inter
 disp('INTERRUPT SESSION PASSED');
 SESSION
 
-output=$(cat session.m | "$octave_cli" --no-gui --norc --no-history --quiet 2>&1) || true
-echo "$output"
-if grep -q "NOT INTERRUPTED" <<<"$output"; then
-  echo "FAILED: the interrupt did not abandon the minimisation" >&2
-  exit 1
-fi
-if ! grep -q "INTERRUPT SESSION PASSED" <<<"$output"; then
-  echo "FAILED: the session after the interrupt did not pass its checks" >&2
-  exit 1
-fi
+run_interrupt_session "$octave_cli" --no-gui --norc --no-history --quiet

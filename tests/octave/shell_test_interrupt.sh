@@ -6,13 +6,8 @@
 # its part of the trace file those of the same run in a fresh process.
 #   shell_test_interrupt.sh OCTAVE_CLI MODULE_DIR TESTS_DIR WORK_DIR
 set -euo pipefail
-octave_cli=$1
-module_dir=$2
-tests_dir=$3
-work_dir=$4
-rm -rf "$work_dir"
-mkdir -p "$work_dir/reference"
-cd "$work_dir"
+source "$(dirname "${BASH_SOURCE[0]}")/interrupt_session.sh" "$@"
+mkdir reference
 
 paths="addpath('$tests_dir'); addpath('$tests_dir/functions'); addpath('$module_dir');"
 ordinary_run="[c, x, t, k, s] = vorlin('minimize', 'bowl_cost', [0.9; -0.6; 2], [-1; -1; -3], [1; 1; 3], [-1; -1; 1]);"
@@ -39,13 +34,4 @@ expect_equal(parts{end}, file_text('reference/qox.log'), 'the trace of the run a
 disp('INTERRUPT SESSION PASSED');
 SESSION
 
-output=$(cat session.m | "$octave_cli" "${options[@]}" 2>&1) || true
-echo "$output"
-if grep -q "NOT INTERRUPTED" <<<"$output"; then
-  echo "FAILED: the interrupt did not abandon the minimisation" >&2
-  exit 1
-fi
-if ! grep -q "INTERRUPT SESSION PASSED" <<<"$output"; then
-  echo "FAILED: the session after the interrupt did not pass its checks" >&2
-  exit 1
-fi
+run_interrupt_session "$octave_cli" "${options[@]}"

@@ -15,9 +15,7 @@ required = {
   "Ctrl-C"
   "nested use"
 };
-for k = 1:numel(required)
-  expect_true(! isempty(strfind(minimize_help, required{k})), "help vorlin_minimize lacks: %s", required{k});
-end
+expect_mentions(minimize_help, required, "help vorlin_minimize");
 for flag = [1 5 0 -1 -2 -4 -5]
   expect_true(! isempty(regexp(minimize_help, sprintf("\n +%d  [a-zA-Z]", flag), "once")), ...
               "help vorlin_minimize does not describe exitflag %d", flag);

@@ -46,6 +46,8 @@ shapes = {
   [0.9 -0.6],       [-1; -1],       [1 1]
   [0.9; -0.6],      [-1 -1],        [1; 1]
   0.9,              -1,             1
+  int32([1 0]),     single([-1 -1]), [2 1]
+  single([0.5; 0]), int8([-1 -1]),  [1; 1]
 };
 for k = 1:rows(shapes)
   FRONT_CALLS = 0;
@@ -54,6 +56,12 @@ for k = 1:rows(shapes)
   expect_equal(FRONT_SHAPE, size(shapes{k, 1}), sprintf("the shape fun was given, case %d", k));
   expect_equal(output.funcCount, FRONT_CALLS, sprintf("funcCount counts every call, case %d", k));
 end
+
+% Other numeric classes are taken as the doubles they hold.
+same_seed = struct("Display", "off", "Seed", 11);
+[x_double, f_double] = vorlin_minimize(@counting_front_cost, [1 0], [-1 -1], [2 1], same_seed);
+[x_other, f_other] = vorlin_minimize(@counting_front_cost, int32([1 0]), single([-1 -1]), int16([2 1]), same_seed);
+expect_equal([x_other, f_other], [x_double, f_double], "integer and single arguments run as their doubles");
 
 % Every way a run can end.
 stopper = @(x, values, state) strcmp(state, "iter") && values.funccount >= 200;

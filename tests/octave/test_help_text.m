@@ -30,9 +30,7 @@ required = {
   "*** every parameter is fixed: parameter_minimum[] == parameter_maximum[] ***"
   "IMMEDIATE EXIT"
 };
-for k = 1:numel(required)
-  expect_true(! isempty(strfind(help_text, required{k})), "the help does not mention: %s", required{k});
-end
+expect_mentions(help_text, required, "the help");
 for code = [0 1 2 3 4 5 7 8 9 -1]
   expect_true(! isempty(regexp(help_text, sprintf("\n +%d  [a-z]", code), "once")), ...
               "the help does not describe exit status %d", code);

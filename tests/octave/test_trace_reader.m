@@ -241,13 +241,5 @@ bad_calls = {
   @() vorlin_trace(""),               "vorlin:trace:badFile"
   @() vorlin_trace("no_such.log"),    "vorlin:trace:cannotOpen"
 };
-for k = 1:rows(bad_calls)
-  [call, id] = bad_calls{k, :};
-  try
-    call();
-    error("no error for bad call %d", k);
-  catch err
-    expect_equal(err.identifier, id, sprintf("identifier of bad call %d", k));
-  end
-end
+expect_error_identifiers(bad_calls);
 

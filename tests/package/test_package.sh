@@ -87,13 +87,16 @@ if exist(fullfile(work, 'reference.bin'), 'file')
   disp('the installed module gives the build tree''s numbers and trace');
 end
 
-% INDEX lists every user function, and each has help.
+% INDEX lists every user function (not the internal __name__ ones), and
+% each function has help.
 index_text = fileread(fullfile(installed{1}.dir, 'packinfo', 'INDEX'));
 listed = regexp(index_text, '(?m)^ +(\w+)\s*$', 'tokens');
 listed = sort(cellfun(@(t) t{1}, listed, 'UniformOutput', false));
 files = dir(fullfile(installed{1}.dir, '*.m'));
 functions = sort(regexprep({files.name}, '\.m$', ''));
-assert(isequal(listed, functions), 'INDEX lists {%s} but the package has {%s}', strjoin(listed, ', '), strjoin(functions, ', '));
+user_functions = functions(cellfun(@isempty, regexp(functions, '^__.*__$')));
+assert(isequal(listed, user_functions), 'INDEX lists {%s} but the package has {%s}', strjoin(listed, ', '), ...
+       strjoin(user_functions, ', '));
 for k = 1:numel(functions)
   text = evalc(['help ' functions{k}]);
   assert(! isempty(strfind(text, [functions{k} '('])), 'help %s shows no usage line', functions{k});
