@@ -19,6 +19,9 @@
 # build/octave) and octave/. Peers whose packages are missing are skipped
 # (bash scripts/setup_bench.sh installs them).
 set -euo pipefail
+# The whole script is one function, read in full before it runs: bash reads
+# a script as it goes, so an edit during a long run would otherwise break it.
+main() {
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/bench/quality
 build_dir=${VORLIN_BUILD_DIR:-$root/build}
@@ -154,9 +157,9 @@ mkdir -p "$out"
 results=$out/results.csv
 runs=$out/runs.txt
 header="solver,problem,budget,seed,best,used,hit,seconds"
-if [ $merge = 1 ] && [ -f "$results" ]; then
+if [ $merge = 1 ] && [ -f "$results.gz" ]; then
   # Keep the rows of the solvers not run now.
-  awk -F, -v now=",$solvers," 'NR > 1 && index(now, "," $1 ",") == 0' "$results" > "$work/kept.csv"
+  zcat "$results.gz" | awk -F, -v now=",$solvers," 'NR > 1 && index(now, "," $1 ",") == 0' > "$work/kept.csv"
 else
   : > "$work/kept.csv"
   : > "$runs"
@@ -168,4 +171,9 @@ mkdir -p "$out"
 # Alone on the machine now, so the timing is not disturbed by the runs.
 run_octave "addpath('$root/bench/octave'); bq_overhead('$out/overhead.md', '$build_dir/bench/octave');" || true
 run_octave "bq_report('$results', '$out', '$runs', $(nproc));"
+# Every run, kept small: what --merge reads back.
+gzip -f -9 "$results"
 echo "report written to $out ($elapsed s of runs on $jobs processes)"
+}
+main "$@"
+exit $?

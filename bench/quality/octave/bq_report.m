@@ -65,6 +65,7 @@ function bq_report(results_csv, outdir, runs_file, cores)
     fprintf(fid, '![data profile at %s](profile_%s.png)\n', budget_label(b), budget_label(b));
   end
   fprintf(fid, '\nPer-problem tables (success, median best value, median evaluations used): [tables.md](tables.md).\n');
+  fprintf(fid, 'Every run (best value, evaluations used, first success): results.csv.gz.\n');
   if exist(fullfile(outdir, 'overhead.md'), 'file')
     fprintf(fid, 'Per-evaluation overhead against the plain loop: [overhead.md](overhead.md).\n');
   end
