@@ -38,13 +38,21 @@ kill_marked() {
       pid=${pid%/environ}
       if grep -qzx "VORLIN_TEST_CLUSTER_RUN=$mark" "$environ" 2>/dev/null &&
          { [ -z "$entry" ] || grep -qzxF "$entry" "$environ" 2>/dev/null; }; then
-        kill -9 "$pid" 2>/dev/null && found=1
+        kill -9 "$pid" 2>/dev/null && found=1 && killed+=("$pid")
       fi
     done
-    [ "$found" -eq 1 ] || return 0
+    [ "$found" -eq 1 ] || break
     sleep 0.1
   done
+  # A server that did not get its machine name names its pid file after
+  # this machine.
+  local pid_file=/tmp/.octave-$(uname -n).pid owner
+  owner=$(cat "$pid_file" 2>/dev/null || true)
+  if [ -n "$owner" ] && [[ " ${killed[*]} " == *" $owner "* ]]; then
+    rm -f "$pid_file"
+  fi
 }
+killed=()
 
 stage=$(mktemp -d /tmp/vorlin-cluster-test.XXXXXX)
 chmod 0755 "$stage"
