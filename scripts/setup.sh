@@ -10,19 +10,5 @@ packages=(g++ make cmake libgtest-dev libgmock-dev libbenchmark-dev octave liboc
 # multi-start's worker processes and cluster servers; the loopback cluster
 # test ends its servers' processes with procps's ps.
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+source "$(dirname "$0")/install_missing.sh"
+install_missing "${packages[@]}"

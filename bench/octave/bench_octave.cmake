@@ -18,24 +18,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(vorlin_octave_bench_module ALL DEPENDS ${VORLIN_BARE_CALL_LOOP})
 
-# cmake --build <dir> --target run_octave_bench
-if(VORLIN_OCTAVE_CLI)
-  add_custom_target(run_octave_bench
+# run_octave_bench_script(TARGET SCRIPT [DEPENDS ...]): a target that runs
+# SCRIPT (a .m file of bench/octave) in octave-cli with the module and the
+# benchmark's own MEX folder on the path, in the benchmark's build folder.
+function(run_octave_bench_script target script)
+  if(NOT VORLIN_OCTAVE_CLI)
+    return()
+  endif()
+  add_custom_target(${target}
     COMMAND ${VORLIN_OCTAVE_CLI} --no-gui --norc --no-history --quiet --eval
-            "addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_BENCH_OCTAVE_DIR}'); addpath('${VORLIN_MODULE_DIR}'); bench_overhead"
-    DEPENDS vorlin_octave_module vorlin_octave_bench_module
+            "addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_BENCH_OCTAVE_DIR}'); addpath('${VORLIN_MODULE_DIR}'); ${script}"
+    DEPENDS vorlin_octave_module ${ARGN}
     WORKING_DIRECTORY ${VORLIN_BENCH_OCTAVE_DIR}
     USES_TERMINAL
     VERBATIM)
-endif()
+endfunction()
 
-# cmake --build <dir> --target run_front_end_bench
-if(VORLIN_OCTAVE_CLI)
-  add_custom_target(run_front_end_bench
-    COMMAND ${VORLIN_OCTAVE_CLI} --no-gui --norc --no-history --quiet --eval
-            "addpath('${PROJECT_SOURCE_DIR}/bench/octave'); addpath('${VORLIN_BENCH_OCTAVE_DIR}'); addpath('${VORLIN_MODULE_DIR}'); bench_front_end"
-    DEPENDS vorlin_octave_module vorlin_octave_bench_module
-    WORKING_DIRECTORY ${VORLIN_BENCH_OCTAVE_DIR}
-    USES_TERMINAL
-    VERBATIM)
-endif()
+# cmake --build <dir> --target run_octave_bench      (module against the bare loop)
+run_octave_bench_script(run_octave_bench bench_overhead vorlin_octave_bench_module)
+# cmake --build <dir> --target run_front_end_bench   (vorlin_minimize against a plain loop)
+run_octave_bench_script(run_front_end_bench bench_front_end vorlin_octave_bench_module)
