@@ -37,17 +37,18 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %             point was found.
 %   fval      its cost; NaN when no valid point was found.
 %   exitflag  how the run ended:
-%               1  the search ended normally by its own stopping rules
-%                  (limit of accepted or generated points, temperatures too
-%                  small, a repeating best cost);
+%               1  the best cost stalled: MaxStallRuns annealing runs in a
+%                  row (with their polish) lowered it by no more than
+%                  FunctionTolerance*(1+|fval|);
 %               5  a valid cost at or below ObjectiveLimit was found;
 %               0  MaxFunctionEvaluations was reached;
 %              -1  an OutputFcn or PlotFcn asked to stop, or fun called
 %                  vorlin ('immediate exit');
 %              -2  no feasible point was found (x and fval are NaN); this
 %                  outranks every other ending;
-%              -4  the search could not go on: too many invalid points in a
-%                  row (x is the best valid point found);
+%              -4  the search could not go on: the last MaxStallRuns runs each
+%                  gave up on too many invalid points in a row (x is the
+%                  best valid point found);
 %              -5  MaxTime was reached.
 %   output    a struct with the fields
 %               funcCount     evaluations of fun, all of them counted
@@ -70,6 +71,41 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             in funcCount. Standard errors follow from
 %                             sqrt(diag(inv(H))) over the real variables.
 %               history       [evaluation count, best cost] at each new best
+%               phases        one element per annealing run: start ('x0',
+%                             'best' or 'random'), seed, evaluations, best
+%                             (its best cost, NaN for none), engineStatus,
+%                             polishEvaluations, polishBest (NaN when not
+%                             polished) and bestSoFar (over all phases)
+%             iterations and engineStatus count all runs and give the last
+%             run's status.
+%
+% The search: a sequence of annealing runs, each followed by a polish of its
+% best point (option Polish), until MaxFunctionEvaluations is spent or the
+% best cost stalls (FunctionTolerance, MaxStallRuns). Run 0 starts at x0 and
+% gets 15 % of the budget; every later run gets 20 % of what is left (at
+% least 20*(n+1) evaluations). Odd runs anneal again around the best point
+% so far; the other runs start from random points. Run k uses the seed
+% Seed + 7919*k. The polish of one point takes at most 200*(n+1)
+% evaluations. Every evaluation of every phase counts toward
+% MaxFunctionEvaluations, which is never exceeded.
+%
+% Engine settings: for n free variables and a run of K evaluations the
+% schedule is fitted so that the parameter temperature falls from T1 at the
+% first generated point to T2 at the K-th, with the engine's law
+% T(k) = T0*exp(-c*k^(1/n)):
+%   temperature_anneal_scale       1 (so that c = -ln(temperature_ratio_scale))
+%   temperature_ratio_scale        exp(-c), c = ln(T1/T2) / (K^(1/n) - 1)
+%   initial_parameter_temperature  T0 = T1*exp(c), at most 1e6
+%   cost_parameter_scale_ratio     1
+%   limit_generated                K;  limit_acceptances 0 (off)
+%   user_initial_parameters        1 for run 0 and the runs around the best
+%                                  point, 0 for the random starts
+% with T1 = 1, T2 = 1e-6 for run 0 (the whole box), T1 = 1e-3, T2 = 1e-9
+% around the best point and T1 = 1e-4, T2 = 1e-9 for the random starts.
+% The engine's defaults hold for every other option. options.Engine
+% overrides any of these, in every run. Without this fit the engine's
+% defaults freeze a 2-D run after about 1,300 points while a 10-D run stays
+% far from converged.
 %
 % Several starts (options Starts, UseParallel, Workers, Cluster and
 % ClusterTimeout): independent searches from seeds that follow from Seed
@@ -94,7 +130,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % bit for bit. vorlin_minimize leaves the options of vorlin ('set') exactly
 % as it found them, also after an error in fun or an interrupt (Ctrl-C), and
 % it may be called from inside a cost function (nested use). Every run
-% starts from the engine's defaults, with options.Engine over them.
+% starts from the engine's defaults, with the fitted settings and then
+% options.Engine over them.
 %
 % See also: vorlin_options, vorlin_plotbest, vorlin.
 
@@ -124,6 +161,9 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
                                        'MaxFunctionEvaluations (%d) leaves none for the search.'], ...
              caller, hessian_cost, m, cap);
     end
+    budget = cap - hessian_cost;
+  elseif (strcmp (opts.Hessian, 'auto') && hessian_cost <= 0.1 * cap)
+    % the search leaves what the Hessian costs when that is a small share
     budget = cap - hessian_cost;
   end
 
@@ -156,7 +196,7 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
       message = 'Every variable is fixed (lb == ub), and that point is not feasible. x and fval are NaN.';
     end
   else
-    run = controlled_engine_run (fun, outputs, problem, opts, budget, progress);
+    run = budget_search (fun, outputs, problem, opts, budget, progress, clock);
     [exitflag, message] = exit_outcome (run);
   end
 
@@ -187,7 +227,7 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
   output = struct ('funcCount', run.funcCount, 'iterations', run.iterations, 'message', message, ...
                    'seed', run.seed, 'elapsed', toc (clock), 'engineStatus', run.engineStatus, ...
                    'traceFile', trace_file, 'tangents', tangents, 'hessian', hessian, ...
-                   'history', run.history);
+                   'history', run.history, 'phases', phases_of (run));
   done_values = struct ('funccount', run.funcCount, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
                         'lastfval', fval, 'iteration', run.iterations, 'accepted', run.accepted, ...
                         'elapsed', output.elapsed);
@@ -195,6 +235,16 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
   if (any (strcmp (opts.Display, {'final', 'iter'})))
     printf ('vorlin_minimize: %s\n  fval = %.10g after %d evaluations (exitflag %d).\n', message, fval, ...
             run.funcCount, exitflag);
+  end
+end
+
+function phases = phases_of (run)
+  % the record of the annealing runs and their polish (none for a fixed point)
+  if (isfield (run, 'phases'))
+    phases = run.phases;
+  else
+    phases = struct ('start', {}, 'seed', {}, 'evaluations', {}, 'best', {}, 'engineStatus', {}, ...
+                     'polishEvaluations', {}, 'polishBest', {}, 'bestSoFar', {});
   end
 end
 

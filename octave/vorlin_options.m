@@ -34,15 +34,24 @@ function options = vorlin_options (varargin)
 %                           starts from the engine's defaults with these over them.
 %                           rand_seed, qox_out_file and test_in_cost_func are refused:
 %                           use Seed and TraceFile.
+%   FunctionTolerance       [1e-6] an annealing run (with its polish) that lowers
+%                           the best cost by no more than
+%                           FunctionTolerance*(1+|best cost|) counts as a stall;
+%                           see MaxStallRuns.
 %   Hessian                 ['auto'] 'auto': output.hessian and output.tangents are
 %                           taken when the evaluations left under
 %                           MaxFunctionEvaluations can pay for them (2*m^2 for m real
-%                           free variables); 'on': that many evaluations are kept
-%                           back from the search for them; 'off': never.
+%                           free variables); when that is at most a tenth of
+%                           MaxFunctionEvaluations, the search leaves it over;
+%                           'on': that many evaluations are kept back from the
+%                           search for them; 'off': never.
 %   IntegerVariables        [[]] indices of the variables that take whole values only
 %                           (as intcon); their bounds and x0 must be whole numbers.
 %   MaxFunctionEvaluations  [3000*numberOfVariables] hard cap on the evaluations of
 %                           fun: the search, its derivative steps and the Hessian.
+%   MaxStallRuns            [6] the search stops (exitflag 1) once this many
+%                           annealing runs in a row have stalled (see
+%                           FunctionTolerance); Inf: only the other limits end it.
 %   MaxTime                 [Inf] seconds; checked before every evaluation.
 %   ObjectiveLimit          [-Inf] stop at the first valid point with cost <= this.
 %   OutputFcn               [[]] handle, name or cell of them, called as
@@ -52,6 +61,12 @@ function options = vorlin_options (varargin)
 %                           bestfval, bestx, lastfval, iteration, accepted, elapsed.
 %                           x is the best point so far.
 %   PlotFcn                 [[]] like OutputFcn; vorlin_plotbest plots the best cost.
+%   Polish                  [true] polish the best point of every annealing run by a
+%                           local search: a bounded quasi-Newton search over the
+%                           real variables with the integers held, then +-1 moves
+%                           of the integer variables (one or two at a time), in
+%                           turn while either gains. Its evaluations count
+%                           toward MaxFunctionEvaluations. true/false or 'on'/'off'.
 %   Seed                    [696969] seed of the random source; the same seed gives
 %                           the same result, bit for bit.
 %   Starts                  [1] independent searches from seeds that follow from

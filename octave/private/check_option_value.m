@@ -23,6 +23,25 @@ function value = check_option_value (name, value, caller)
       if (value < 1 || (isfinite (value) && value != fix (value)))
         bad (name, caller, 'a whole number, 1 or more, or Inf');
       end
+    case 'FunctionTolerance'
+      real_scalar (name, value, caller, 'a finite number, 0 or more');
+      if (! (value >= 0 && isfinite (value)))
+        bad (name, caller, 'a finite number, 0 or more');
+      end
+    case 'MaxStallRuns'
+      real_scalar (name, value, caller, 'a whole number of runs, 1 or more, or Inf');
+      if (value < 1 || (isfinite (value) && value != fix (value)))
+        bad (name, caller, 'a whole number of runs, 1 or more, or Inf');
+      end
+    case 'Polish'
+      if (ischar (value))
+        value = strcmp (one_of (name, value, {'on', 'off'}, caller), 'on');
+      elseif ((islogical (value) || isnumeric (value)) && isscalar (value) && isreal (value) ...
+              && (value == 0 || value == 1))
+        value = logical (value);
+      else
+        bad (name, caller, 'true or false (or ''on'' or ''off'')');
+      end
     case 'MaxTime'
       real_scalar (name, value, caller, 'a positive number of seconds (Inf: no limit)');
       if (! (value > 0))

@@ -35,6 +35,11 @@ function [exitflag, message] = exit_outcome (run)
       exitflag = -1;
       message = 'Stopped by an OutputFcn or PlotFcn.';
       return;
+    case 'stall'
+      exitflag = 1;
+      message = sprintf (['The best cost stalled: the last %d annealing runs (with their polish) lowered it by ', ...
+                          'no more than FunctionTolerance*(1+|fval|).'], run.stallRuns);
+      return;
   end
   switch (run.engineStatus)
     case 0

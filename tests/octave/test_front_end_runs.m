@@ -177,15 +177,22 @@ FRONT_CALLS = 0;
                                            struct("Hessian", "on", "MaxFunctionEvaluations", 100, "Display", "off"));
 expect_true(exitflag == 0 && ! isempty(output.hessian) && FRONT_CALLS == 100 && output.funcCount == 100, ...
             "Hessian 'on' under a tight cap: exitflag %d, %d calls", exitflag, FRONT_CALLS);
+% 'auto' leaves the Hessian's 8 evaluations over when they are at most a
+% tenth of the cap, and otherwise takes it only from what the search left.
 [~, ~, ~, output] = vorlin_minimize(@counting_front_cost, x0, lb, ub, ...
-                                    struct("MaxFunctionEvaluations", 100, "Display", "off"));
+                                    struct("MaxFunctionEvaluations", 50, "Display", "off"));
 expect_true(isempty(output.hessian) && ! isempty(strfind(output.message, "Hessian was not taken")), ...
             "Hessian 'auto' without the budget: %s", output.message);
+FRONT_CALLS = 0;
+[~, ~, ~, output] = vorlin_minimize(@counting_front_cost, x0, lb, ub, ...
+                                    struct("MaxFunctionEvaluations", 100, "Display", "off"));
+expect_true(! isempty(output.hessian) && FRONT_CALLS == output.funcCount && output.funcCount <= 100, ...
+            "Hessian 'auto' with a tenth of the cap: %d calls, %s", FRONT_CALLS, output.message);
 
 % The output's fields, and a trace only when asked for.
 [~, ~, ~, output] = vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub, quiet);
 expect_equal(sort(fieldnames(output))', sort({"funcCount", "iterations", "message", "seed", "elapsed", ...
-             "engineStatus", "traceFile", "tangents", "hessian", "history"}), "the fields of output");
+             "engineStatus", "traceFile", "tangents", "hessian", "history", "phases"}), "the fields of output");
 expect_true(! exist("qox.log", "file") && isempty(output.traceFile), "no trace file by default");
 [~, ~, ~, output] = vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub, struct("TraceFile", "front.log", "Display", "off"));
 expect_equal(output.traceFile, "front.log", "output.traceFile");

@@ -1,0 +1,94 @@
+function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, tolf)
+  % POLISH_POINT  Local search from a point: a bounded quasi-Newton search
+  % over the real parameters with the integer ones held, then a +-1
+  % neighbourhood search over the integer parameters, in turn while either
+  % gains.
+  %
+  %   [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, tolf)
+  %
+  %   fun2    handle returning [cost, valid]; an invalid point, a NaN cost or
+  %           one of magnitude 1e18 or more is never taken as the best
+  %   x, f    start point (integer parameters on whole numbers) and its cost
+  %   isint   logical mask of the integer parameters
+  %   budget  most evaluations allowed; never exceeded
+  %   tolf    gains below tolf * (1 + |f|) count as no gain
+  %
+  %   x, f    the best point evaluated, never worse than the start
+  %   used    evaluations made
+  %   info    struct: rounds, realEvaluations, integerEvaluations, reason
+  isint = logical(isint(:));
+  used = 0;
+  info = struct('rounds', 0, 'realEvaluations', 0, 'integerEvaluations', 0, 'reason', 'converged');
+  if ~isfinite(f)
+    info.reason = 'no valid start';
+    return;
+  end
+  free = ~isint & (ub > lb);
+  anyint = any(isint & (ub > lb));
+  while used < budget
+    info.rounds = info.rounds + 1;
+    f_round = f;
+    if any(free)
+      [x, f, u, r] = polish_real(fun2, x, f, lb, ub, free, budget - used, tolf);
+      used = used + u;
+      info.realEvaluations = info.realEvaluations + u;
+      info.reason = r.reason;
+    end
+    if ~anyint
+      break;
+    end
+    [x, f, u, movedint] = polish_integer(fun2, x, f, lb, ub, isint, budget - used);
+    used = used + u;
+    info.integerEvaluations = info.integerEvaluations + u;
+    if ~movedint && any(free) && used < budget
+      % moves that pay only once the real parameters follow them
+      [x, f, u, movedint] = coupled_moves(x, f, budget - used);
+      used = used + u;
+      info.integerEvaluations = info.integerEvaluations + u;
+    end
+    if ~movedint || ~any(free) || f_round - f <= tolf * (1 + abs(f))
+      break;
+    end
+  end
+
+  function [x, f, used, moved] = coupled_moves(x, f, budget)
+    % every +-1 move of one integer parameter in one batch; the three
+    % lowest of them are polished over the real parameters (a short
+    % search each), and the first that ends below f is taken
+    used = 0;
+    moved = false;
+    ints = find(isint & (ub > lb))';
+    X = zeros(numel(x), 0);
+    for i = ints
+      for step = [1, -1]
+        if x(i) + step >= lb(i) && x(i) + step <= ub(i)
+          X(:, end + 1) = x;
+          X(i, end) = x(i) + step;
+        end
+      end
+    end
+    if isempty(X) || columns(X) > budget
+      return;
+    end
+    fc = evaluate_point(fun2, X);
+    used = columns(X);
+    [~, order] = sort(fc);
+    short = 30 * (sum(free) + 1);
+    for t = order(1:min(3, end))
+      if ~isfinite(fc(t)) || used >= budget
+        break;
+      end
+      [xr, fr, u] = polish_real(fun2, X(:, t), fc(t), lb, ub, free, min(budget - used, short), tolf);
+      used = used + u;
+      if fr < f - tolf * (1 + abs(f))
+        x = xr;
+        f = fr;
+        moved = true;
+        return;
+      end
+    end
+  end
+  if used >= budget
+    info.reason = 'budget';
+  end
+end

@@ -1,0 +1,138 @@
+% The search of vorlin_minimize across its phases (annealing runs, polish,
+% restarts): the evaluation cap over all of them, reproducibility, integer
+% variables kept whole, a polish that never loses the annealing's best
+% point, the stall stop, and the caller's limits inside the polish.
+
+global TALLY
+quiet = struct("Display", "off");
+rastrigin = @(x) 10 * numel(x) + sum((x - 0.3) .^ 2 - 10 * cos(2 * pi * (x - 0.3)));
+% integers 1 and 2, reals 3 and 4, coupled: the best reals follow the integers
+mixed = @(x) (x(1) - 2.6) ^ 2 * 3 + (x(2) + 1.3) ^ 2 + (x(3) - 0.5 * x(1)) ^ 2 ...
+             + 5 * (x(4) - sin(x(2))) ^ 2 + 0.5 * x(1) * x(2);
+rosen = @(x) sum(100 * (x(2:end) - x(1:end-1) .^ 2) .^ 2 + (1 - x(1:end-1)) .^ 2);
+valid_cost = @(g) @(x) flagged_cost(x, g);
+
+% name, cost, x0, lb, ub, options
+problems = {
+  "rastrigin 3",   valid_cost(rastrigin), [2 2 2], -5 * ones(1, 3), 5 * ones(1, 3), struct()
+  "mixed integer", valid_cost(mixed), [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), struct("IntegerVariables", [1 2])
+  "rosenbrock 4",  valid_cost(rosen), zeros(4, 1), -2 * ones(4, 1), 2 * ones(4, 1), struct()
+  "invalid half",  @(x) flagged_cost(x, @(x) sum((x - 0.5) .^ 2), @(x) x(1) > 0.4, "invalid"), ...
+                   [-0.5 0], [-1 -1], [1 1], struct("IntegerVariables", [])
+};
+
+% The cap holds over every phase, the Hessian included, with and without
+% the polish and for budgets that end in any phase; funcCount and the
+% phases account for every call; integer variables stay whole numbers
+% inside their bounds at every evaluation.
+for k = 1:rows(problems)
+  [name, fun, x0, lb, ub, opts] = problems{k, :};
+  opts.Display = "off";
+  intvars = [];
+  if isfield(opts, "IntegerVariables")
+    intvars = opts.IntegerVariables;
+  end
+  for cap = [37, 150, 400, 2500]
+    for polish = [true, false]
+      opts.MaxFunctionEvaluations = cap;
+      opts.Polish = polish;
+      TALLY = struct("calls", 0, "points", zeros(numel(x0), 0), "fun", fun);
+      [x, fval, exitflag, output] = vorlin_minimize(@tally_front_cost, x0, lb, ub, opts);
+      what = sprintf("%s, cap %d, polish %d", name, cap, polish);
+      expect_true(TALLY.calls <= cap && output.funcCount == TALLY.calls, ...
+                  "%s: %d calls, funcCount %d", what, TALLY.calls, output.funcCount);
+      p = output.phases;
+      hessian_calls = output.funcCount - sum([p.evaluations]) - sum([p.polishEvaluations]);
+      expect_true(any(hessian_calls == [0, 2 * sum(ub(:) > lb(:) & ! ismember((1:numel(x0))', intvars(:))) ^ 2]), ...
+                  "%s: the phases account for %d of %d calls", what, output.funcCount - hessian_calls, output.funcCount);
+      if ! polish
+        expect_equal(sum([p.polishEvaluations]), 0, [what ": no polish when it is off"]);
+      end
+      P = TALLY.points;
+      expect_true(all(all(P(intvars, :) == round(P(intvars, :)))), "%s: an integer variable left the integers", what);
+      expect_true(all(all(P >= lb(:) & P <= ub(:))), "%s: an evaluation outside the box", what);
+      expect_true(all(x(intvars) == round(x(intvars))), "%s: x has a non-integer integer variable", what);
+      % the best valid point over all calls is the answer
+      costs = arrayfun(@(j) fun(P(:, j)), 1:columns(P));
+      [~, valids] = arrayfun(@(j) fun(P(:, j)), 1:columns(P));
+      expect_equal(fval, min(costs(logical(valids))), [what ": fval is the best valid cost evaluated"]);
+    end
+  end
+end
+
+% The polish never gives back a worse point than its run found, and each
+% phase's record agrees with the result.
+for k = 1:rows(problems)
+  [name, fun, x0, lb, ub, opts] = problems{k, :};
+  opts.Display = "off";
+  opts.MaxFunctionEvaluations = 3000;
+  [x, fval, exitflag, output] = vorlin_minimize(fun, x0, lb, ub, opts);
+  p = output.phases;
+  polished = ! isnan([p.polishBest]);
+  expect_true(any(polished), "%s: no phase was polished", name);
+  expect_true(all([p(polished).polishBest] <= [p(polished).best]), "%s: a polish ended above its run's best", name);
+  expect_true(all(diff([p.bestSoFar]) <= 0), "%s: the best so far rose", name);
+  expect_equal(p(end).bestSoFar, min([output.history(:, 2); Inf]), [name ": the last phase's best so far is the history's"]);
+  expect_true(fval <= p(end).bestSoFar, "%s: fval %g above the phases' best %g", name, fval, p(end).bestSoFar);
+  expect_equal(p(1).start, "x0", [name ": the first run starts at x0"]);
+end
+
+% The polish takes the annealing's best to the last digits: Rosenbrock-4
+% reaches 1e-8 where the annealing alone does not.
+[~, f_on] = vorlin_minimize(problems{3, 2}, zeros(4, 1), -2 * ones(4, 1), 2 * ones(4, 1), ...
+                            struct("Display", "off", "MaxFunctionEvaluations", 4000));
+[~, f_off] = vorlin_minimize(problems{3, 2}, zeros(4, 1), -2 * ones(4, 1), 2 * ones(4, 1), ...
+                             struct("Display", "off", "MaxFunctionEvaluations", 4000, "Polish", false));
+expect_true(f_on < 1e-8 && f_on < f_off, "Rosenbrock-4: %g with the polish, %g without", f_on, f_off);
+
+% The same seed repeats the whole search bit for bit: every phase, the
+% polish and the restarts; another seed changes it.
+o = struct("Display", "off", "MaxFunctionEvaluations", 3000, "IntegerVariables", [1 2], "Seed", 12345);
+[x1, f1, e1, out1] = vorlin_minimize(problems{2, 2}, [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), o);
+[x2, f2, e2, out2] = vorlin_minimize(problems{2, 2}, [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), o);
+expect_true(numel(out1.phases) >= 3, "the search restarted (%d phases)", numel(out1.phases));
+expect_true(isequal(x1, x2) && isequal(f1, f2) && isequal(e1, e2), "the same seed gives the same result");
+expect_true(isequal(out1.history, out2.history) && isequaln(out1.phases, out2.phases) ...
+            && isequaln(out1.hessian, out2.hessian), "the same seed gives the same phases and history");
+expect_equal([out1.phases.seed], 12345 + 7919 * (0:numel(out1.phases) - 1), "the seeds of the runs follow from Seed");
+o.Seed = 54321;
+[~, ~, ~, out3] = vorlin_minimize(problems{2, 2}, [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), o);
+expect_true(! isequal(out1.history, out3.history), "another seed gives another search");
+
+% The stall stop: an easy problem ends early with exitflag 1 once
+% MaxStallRuns runs in a row gained nothing; without it the whole budget
+% goes (exitflag 0).
+bowl = @(x) sum((x - 0.25) .^ 2);
+for stall = [2, 4]
+  [~, fval, exitflag, output] = vorlin_minimize(bowl, [0.9 -0.6 0], -ones(1, 3), ones(1, 3), ...
+                                                struct("Display", "off", "MaxFunctionEvaluations", 1e5, ...
+                                                       "MaxStallRuns", stall));
+  p = output.phases;
+  gains = -diff([p.bestSoFar]);
+  expect_true(exitflag == 1 && output.funcCount < 1e5 && fval < 1e-12, ...
+              "stall %d: exitflag %d after %d evaluations, fval %g", stall, exitflag, output.funcCount, fval);
+  expect_true(all(gains(end - stall + 1:end) <= 1e-6 * (1 + abs(fval))), "stall %d: the last runs gained", stall);
+  expect_true(! isempty(strfind(output.message, "stalled")), "the stall message: %s", output.message);
+end
+[~, ~, exitflag, output] = vorlin_minimize(bowl, [0.9 -0.6 0], -ones(1, 3), ones(1, 3), ...
+                                           struct("Display", "off", "MaxFunctionEvaluations", 3000, ...
+                                                  "MaxStallRuns", Inf));
+expect_true(exitflag == 0 && output.funcCount == 3000, "MaxStallRuns Inf spends the budget: %d, exitflag %d", ...
+            output.funcCount, exitflag);
+
+% The caller's limits also end the search inside the polish: the
+% objective limit (5), an OutputFcn (-1), and fun's immediate exit (-1).
+[~, fval, exitflag, output] = vorlin_minimize(bowl, [0.9 -0.6 0], -ones(1, 3), ones(1, 3), ...
+                                              struct("Display", "off", "ObjectiveLimit", 1e-14));
+expect_true(exitflag == 5 && fval <= 1e-14, "ObjectiveLimit reached by the polish: exitflag %d, fval %g", exitflag, fval);
+expect_true(output.phases(end).polishEvaluations > 0, "the limit was reached in the polish");
+global SEEN_COUNTS
+SEEN_COUNTS = [];
+watcher = @(x, values, state) record_count(values.funccount, values.bestfval) >= 1500;
+[~, ~, exitflag, output] = vorlin_minimize(problems{3, 2}, zeros(4, 1), -2 * ones(4, 1), 2 * ones(4, 1), ...
+                                           struct("Display", "off", "OutputFcn", watcher, "DisplayInterval", 50));
+expect_true(exitflag == -1 && output.funcCount >= 1500 && output.funcCount < 1600, ...
+            "OutputFcn stop: exitflag %d after %d evaluations", exitflag, output.funcCount);
+expect_true(all(diff(SEEN_COUNTS(:, 1)) >= 0), "the evaluation count seen by OutputFcn never falls across phases");
+seen = SEEN_COUNTS(! isnan(SEEN_COUNTS(:, 2)), 2);       % the 'init' call has no best yet
+expect_true(all(diff(seen) <= 0), "the best cost seen by OutputFcn never rises across phases");

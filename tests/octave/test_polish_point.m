@@ -1,0 +1,111 @@
+% The local search that polishes a point: the bounded quasi-Newton search
+% over the real parameters, the +-1 search over the integer ones, and the
+% engine settings fitted to a budget. These are private helpers of the
+% front end; the test reaches them by their folder.
+
+addpath(fullfile(getenv("VORLIN_TEST_DIR"), "..", "..", "octave", "private"));
+global TALLY
+
+valid_cost = @(g) @(x) flagged_cost(x, g);
+rosen = @(x) sum(100 * (x(2:end) - x(1:end-1) .^ 2) .^ 2 + (1 - x(1:end-1)) .^ 2);
+% two integers (1, 2) and two reals, coupled so that each move changes the
+% best value of the others
+mixed = @(x) (x(1) - 2.6) ^ 2 * 3 + (x(2) + 1.3) ^ 2 + (x(3) - 0.5 * x(1)) ^ 2 + 0.2 * (x(4) - sin(x(2))) ^ 2;
+% "coupled": a move of the integer pays only once the real follows it
+% an integer valley along z1 = z2: from (0, 0) every single +-1 move is worse
+valley = @(z) 100 * (z(1) - z(2)) ^ 2 + (z(1) + z(2) - 6) ^ 2;
+
+% name, cost, start, lower, upper, integer mask, budget, what the end must
+% satisfy
+cases = {
+  "quadratic",   valid_cost(@(x) sum(((x - [0.3; -0.2; 0.7]) .* [1; 10; 100]) .^ 2)), ...
+                 [0; 0; 0], -ones(3, 1), ones(3, 1), false(3, 1), 500, @(x, f) f < 1e-12
+  "rosenbrock4", valid_cost(rosen), [-1.2; 1; -1.2; 1], -2 * ones(4, 1), 2 * ones(4, 1), false(4, 1), 3000, ...
+                 @(x, f) f < 1e-8
+  "on a bound",  valid_cost(@(x) sum((x - [2; -3]) .^ 2)), [0; 0], [-1; -1], [1; 1], false(2, 1), 200, ...
+                 @(x, f) max(abs(x - [1; -1])) < 1e-9
+  "one bound",   valid_cost(@(x) sum(((x - [2; 0.3; -0.2]) .* [1; 3; 7]) .^ 2)), [0; 0; 0], -ones(3, 1), ones(3, 1), ...
+                 false(3, 1), 400, @(x, f) x(1) == 1 && max(abs(x(2:3) - [0.3; -0.2])) < 1e-7
+  "mixed",       valid_cost(mixed), [0; 0; 0; 0], -5 * ones(4, 1), 6 * ones(4, 1), [true; true; false; false], 2000, ...
+                 @(x, f) isequal(x(1:2), [3; -1]) && abs(f - mixed([3; -1; 1.5; sin(-1)])) < 1e-9
+  "coupled",     valid_cost(@(x) 50 * (x(2) - x(1)) ^ 2 + (x(2) - 3.3) ^ 2), [0; 0], [-5; -5], [5; 5], ...
+                 [true; false], 3000, @(x, f) x(1) == 3 && abs(x(2) - 153.3 / 51) < 1e-6
+  "valley",      valid_cost(valley), [0; 0], [-10; -10], [10; 10], [true; true], 200, ...
+                 @(x, f) isequal(x, [3; 3])
+};
+for k = 1:rows(cases)
+  [name, fun, x0, lb, ub, isint, budget, good] = cases{k, :};
+  TALLY = struct("calls", 0, "points", zeros(numel(x0), 0));
+  f0 = fun(x0);
+  [x, f, used, info] = polish_point(@(X) each_column(@(x) tally_cost(x, fun), X), x0, f0, lb, ub, isint, budget, 1e-12);
+  expect_true(good(x, f), "%s: polish ended at %s with cost %g", name, mat2str(x', 6), f);
+  expect_equal(used, TALLY.calls, [name ": the evaluations reported are those made"]);
+  expect_true(used <= budget, "%s: %d evaluations for a budget of %d", name, used, budget);
+  expect_equal(f, fun(x), [name ": the cost returned is the cost at the point returned"]);
+  P = TALLY.points;
+  expect_true(all(all(P >= lb & P <= ub)), "%s: every evaluated point lies inside the bounds", name);
+  expect_true(all(all(P(isint, :) == round(P(isint, :)))), "%s: integer parameters stay whole numbers", name);
+  % the best of all evaluations is what comes back
+  costs = arrayfun(@(j) fun(P(:, j)), 1:columns(P));
+  expect_equal(f, min([costs, f0]), [name ": the best point evaluated is returned"]);
+end
+
+% The budget is a hard cap, whatever it is, and the point never gets worse.
+for budget = [0, 1, 2, 3, 7, 25, 60]
+  for k = [2, 4]
+    [name, fun, x0, lb, ub, isint] = cases{k, 1:6};
+    TALLY = struct("calls", 0, "points", zeros(numel(x0), 0));
+    f0 = fun(x0);
+    [x, f, used] = polish_point(@(X) each_column(@(x) tally_cost(x, fun), X), x0, f0, lb, ub, isint, budget, 1e-12);
+    expect_true(TALLY.calls <= budget && used == TALLY.calls, ...
+                "%s: %d evaluations (reported %d) for a budget of %d", name, TALLY.calls, used, budget);
+    expect_true(f <= f0, "%s, budget %d: polish made the point worse (%g > %g)", name, budget, f, f0);
+    if budget == 0
+      expect_equal(x, x0, [name ": no budget leaves the point as it was"]);
+    end
+  end
+end
+
+% Points that are invalid, NaN or of magnitude 1e18 are never taken, even
+% where they are lower: the bowl's centre (0.5, 0.5) lies in the region
+% x(1) > 0.4, where the flag is false, NaN comes back or the cost is -1e18.
+bowl = @(x) sum((x - 0.5) .^ 2);
+for kind = {"invalid", "nan", "huge"}
+  name = kind{1};
+  fun = @(x) flagged_cost(x, bowl, @(x) x(1) > 0.4, name);
+  TALLY = struct("calls", 0, "points", zeros(2, 0));
+  x0 = [-0.5; 0];
+  [x, f, used] = polish_point(@(X) each_column(@(x) tally_cost(x, fun), X), x0, bowl(x0), [-1; -1], [1; 1], false(2, 1), 400, 1e-12);
+  expect_true(x(1) <= 0.4, "%s: polish moved into the unusable region, to %s", name, mat2str(x', 6));
+  expect_equal(f, bowl(x), [name ": the cost returned is the usable cost at the point"]);
+  expect_true(abs(x(2) - 0.5) < 1e-4 && x(1) > 0.35, "%s: polish stopped short, at %s", name, mat2str(x', 6));
+end
+f = evaluate_point(@(X) each_column(@(x) flagged_cost(x, @(x) x), X), [1e18, -1e18, 1e17, NaN, Inf]);
+expect_equal(f, [Inf, Inf, 1e17, Inf, Inf], "costs of magnitude 1e18 or more, NaN and Inf count as unusable");
+
+
+% Integer parameters alone: only +-1 moves, no real search.
+TALLY = struct("calls", 0, "points", zeros(3, 0));
+fun = valid_cost(@(z) sum((z - [2.4; -3.6; 7]) .^ 2));
+[x, f, used, info] = polish_point(@(X) each_column(@(x) tally_cost(x, fun), X), [0; 0; 0], fun([0; 0; 0]), [-9; -9; -9], [9; 9; 9], ...
+                                  true(3, 1), 1000, 1e-12);
+expect_equal(x, [2; -4; 7], "the integer neighbourhood search finds the nearest whole point");
+expect_equal(info.realEvaluations, 0, "no real search without real parameters");
+
+% The fitted schedule: the first state is drawn at the first temperature and
+% the state at the budget at the final one, for any dimension; the
+% initial temperature stays at most 1e6.
+for n = [1, 2, 5, 10, 20]
+  for budget = [100, 1e4, 1e6]
+    s = engine_settings_for(n, budget, "first_temperature", 0.5, "final_temperature", 1e-7);
+    c = -log(s.temperature_ratio_scale) * exp(-log(s.temperature_anneal_scale) / n);
+    t = @(k) s.initial_parameter_temperature * exp(-c * k ^ (1 / n));
+    expect_true(abs(t(1) / 0.5 - 1) < 1e-9, "n %d, budget %d: first temperature %g", n, budget, t(1));
+    if s.initial_parameter_temperature < 1e6
+      expect_true(abs(log(t(budget) / 1e-7)) < 1e-6, "n %d, budget %d: final temperature %g", n, budget, t(budget));
+    else
+      expect_true(t(budget) >= 1e-7, "n %d, budget %d: a capped schedule still ends at or above the final temperature", n, budget);
+    end
+    expect_equal([s.limit_generated, s.limit_acceptances], [budget, 0], "the run is limited by the budget alone");
+  end
+end
