@@ -222,6 +222,10 @@ void run_controlled(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
 
   // Everything the run changes in the module is put back when it ends.
   const PersistentOptionsGuard guard;
+  // Every controlled run starts from the option table's defaults, whatever
+  // "set" holds, so that its result depends on its operands only; the
+  // name/value pairs then override them.
+  reset_options();
   for (int k = FIRST_ENGINE_OPTION; k < nrhs; k += 2) {
     // "set" reads its name and value from the two operands after the command.
     set_command(3, prhs + k - 1);

@@ -19,18 +19,13 @@ function run = controlled_engine_run (fun, outputs, problem, opts, budget, progr
   control = [outputs, budget, opts.MaxTime, opts.ObjectiveLimit, every, at_best, ...
              engine_curvature_off, problem.as_row];
 
-  % The engine's defaults first, then the given options: for a name given
-  % twice the later value holds.
-  persistent default_pairs
-  if (isempty (default_pairs))
-    table = engine_option_table ();
-    default_pairs = reshape (table(:, [1 3])', 1, []);
-  end
+  % The module starts the run from the engine's defaults; the given options
+  % and the seed go over them.
   if (numfields (opts.Engine) > 0)
     given = fieldnames (opts.Engine);
-    pairs = [default_pairs, reshape([given, struct2cell(opts.Engine)]', 1, []), {'rand_seed', opts.Seed}];
+    pairs = [reshape([given, struct2cell(opts.Engine)]', 1, []), {'rand_seed', opts.Seed}];
   else
-    pairs = [default_pairs, {'rand_seed', opts.Seed}];
+    pairs = {'rand_seed', opts.Seed};
   end
 
   trace = opts.TraceFile;
@@ -41,10 +36,7 @@ function run = controlled_engine_run (fun, outputs, problem, opts, budget, progr
     [x, fval, info, history] = vorlin ('controlled minimize', fun, problem.x0, problem.lb, problem.ub, ...
                                        problem.types, control, trace, progress, pairs{:});
   catch err
-    if (strcmp (err.identifier, 'vorlin:funOutput'))
-      error ('vorlin:funOutput', '%s', regexprep (err.message, '^vorlin: ', ''));
-    end
-    rethrow (err);
+    rethrow_fun_error (err);
   end
   reasons = {'engine', 'MaxFunctionEvaluations', 'MaxTime', 'ObjectiveLimit', 'stopped'};
   run = struct ('x', x, 'fval', fval, 'engineStatus', info(1), 'funcCount', info(3), ...

@@ -6,9 +6,6 @@ function f = judged_costs (fun, outputs, points, problem)
   try
     f = vorlin ('controlled evaluate', fun, points, [outputs, problem.as_row]);
   catch err
-    if (strcmp (err.identifier, 'vorlin:funOutput'))
-      error ('vorlin:funOutput', '%s', regexprep (err.message, '^vorlin: ', ''));
-    end
-    rethrow (err);
+    rethrow_fun_error (err);
   end
 end
