@@ -3,11 +3,6 @@ function table = engine_option_table ()
   % vorlin_minimize may set: {name, kind}, kind 'integer' or 'real'. Every
   % run starts from the module's own defaults (help vorlin), whatever
   % vorlin('set') holds, so that its result depends on its inputs only.
-  persistent cached
-  if (! isempty (cached))
-    table = cached;
-    return;
-  end
   table = {
     'use_rejected_cost',             'integer'
     'limit_acceptances',             'integer'
@@ -30,5 +25,4 @@ function table = engine_option_table ()
     'reanneal_parameters',           'integer'
     'delta_x',                       'real'
   };
-  cached = table;
 end
