@@ -34,6 +34,13 @@ expect_equal(status, 0, ["linking the module folder: " text]);
 
 fid = fopen("root/readme_blocks.m", "w");
 fprintf(fid, "setenv('VORLIN_BUILD_DIR', fullfile(pwd, 'build'));\n");
+% As root, pkg install installs for every user: the package block installs
+% into this folder instead, with a copy of the global package list, so that
+% the packages installed on the machine stay loadable and untouched.
+fprintf(fid, "copyfile(pkg('global_list'), fullfile(pwd, 'pkg_global_list'));\n");
+fprintf(fid, "pkg('prefix', fullfile(pwd, 'pkg_prefix'), fullfile(pwd, 'pkg_archprefix'));\n");
+fprintf(fid, "pkg('local_list', fullfile(pwd, 'pkg_local_list'));\n");
+fprintf(fid, "pkg('global_list', fullfile(pwd, 'pkg_global_list'));\n");
 for k = 1:numel(blocks)
   if strcmp(kinds{k}, "matlab")
     fprintf(fid, "%s\n", blocks{k}{2});
@@ -59,3 +66,4 @@ for k = 1:numel(blocks)
 end
 expect_equal(status, 0, "the exit status of the README session");
 expect_true(exist("root/best_cost.png", "file") == 2, "the plot block wrote its PNG");
+expect_true(exist("root/pkg_prefix", "dir") == 7, "the package block installed into the test's own prefix");
