@@ -84,10 +84,12 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % best cost stalls (FunctionTolerance, MaxStallRuns). Run 0 starts at x0 and
 % gets 15 % of the budget; every later run gets 20 % of what is left (at
 % least 20*(n+1) evaluations). Odd runs anneal again around the best point
-% so far; the other runs start from random points. Run k uses the seed
-% Seed + 7919*k. The polish of one point takes at most 200*(n+1)
-% evaluations. Every evaluation of every phase counts toward
-% MaxFunctionEvaluations, which is never exceeded.
+% so far; the other runs start from random points. On a small budget, from
+% 100*(n+1) to below 250*(n+1) evaluations, every later run starts from
+% random points: the polish refines the best point, and more restarts find
+% more basins. Run k uses the seed Seed + 7919*k. The polish of one point
+% takes at most 200*(n+1) evaluations. Every evaluation of every phase
+% counts toward MaxFunctionEvaluations, which is never exceeded.
 %
 % Engine settings: for n free variables and a run of K evaluations the
 % schedule is fitted so that the parameter temperature falls from T1 at the

@@ -9,7 +9,8 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   %   Run k (from 0) uses the seed opts.Seed + 7919 k. Run 0 starts at x0 and
   %   explores the whole box; odd runs anneal again around the best point so
   %   far, at a low temperature; the other even runs start from random
-  %   points. Each run gets 15 % of the budget (run 0) or 20 % of what is
+  %   points. On a small budget (at least 100 and below 250 evaluations per
+  %   n + 1) every later run starts from random points. Each run gets 15 % of the budget (run 0) or 20 % of what is
   %   left, and engine settings fitted to that share (engine_settings_for),
   %   with opts.Engine over them. The polish (opts.Polish) is polish_point.
   %   The search stalls once opts.MaxStallRuns runs in a row lowered the best
@@ -32,6 +33,10 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   if (! isfinite (plan))
     plan = 3000 * max (n, 1);
   end
+  % on a small budget the polish alone refines the best point, and a budget
+  % that pays for several restarts finds more basins from random points;
+  % below that, staying near the best point pays better
+  random_only = plan < 250 * (n + 1) && plan >= 5 * min_run;
   best_x = NaN (problem.n, 1);
   best_f = NaN;
   used = 0;
@@ -73,7 +78,7 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
       start = 'x0';
       settings = engine_settings_for (n, cap);
       settings.user_initial_parameters = 1;
-    elseif (mod (k, 2) == 1 && ! isnan (best_f))
+    elseif (mod (k, 2) == 1 && ! isnan (best_f) && ! random_only)
       start = 'best';
       rproblem.x0 = best_x;
       settings = engine_settings_for (n, cap, 'first_temperature', 1e-3, 'final_temperature', 1e-9);

@@ -85,6 +85,26 @@ end
                              struct("Display", "off", "MaxFunctionEvaluations", 4000, "Polish", false));
 expect_true(f_on < 1e-8 && f_on < f_off, "Rosenbrock-4: %g with the polish, %g without", f_on, f_off);
 
+% Where the restarts start: on a budget of 100 to 250 evaluations per
+% variable plus one they all start from random points, otherwise the odd
+% ones go back to the best point so far.
+rastrigin2 = @(x) 20 + sum(x(:) .^ 2 - 10 * cos(2 * pi * x(:)));
+for c = {250, "alternating"; 400, "random"; 700, "random"; 2000, "alternating"}'
+  [budget, kind] = deal(c{:});
+  [~, ~, ~, output] = vorlin_minimize(rastrigin2, [3.3 -2.1], [-5.2 -4.9], [5.1 5.3], ...
+                                      struct("Display", "off", "MaxFunctionEvaluations", budget, ...
+                                             "MaxStallRuns", 100, "Seed", 7));
+  starts = {output.phases.start};
+  expect_true(numel(starts) >= 3 && strcmp(starts{1}, "x0"), "budget %d: restarts %s", budget, strjoin(starts, " "));
+  later = starts(2:end);
+  if strcmp(kind, "random")
+    expect_true(all(strcmp(later, "random")), "budget %d: every restart random (%s)", budget, strjoin(starts, " "));
+  else
+    expect_true(all(strcmp(later(1:2:end), "best")) && all(strcmp(later(2:2:end), "random")), ...
+                "budget %d: restarts alternate (%s)", budget, strjoin(starts, " "));
+  end
+end
+
 % The same seed repeats the whole search bit for bit: every phase, the
 % polish and the restarts; another seed changes it.
 o = struct("Display", "off", "MaxFunctionEvaluations", 3000, "IntegerVariables", [1 2], "Seed", 12345);
