@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "column_operands.h"
 #include "cost_bridges.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
@@ -169,18 +170,6 @@ double controlled_cost_function(double* x, double*, double*, double*, double*, l
 }
 
 namespace {
-
-bool are_equal_columns(const mxArray* const* operands, int count) {
-  const std::size_t rows = mxGetM(operands[0]);
-  for (int k = 0; k < count; ++k) {
-    const mxArray* operand = operands[k];
-    if (mxGetN(operand) != 1 || mxGetM(operand) != rows || !mxIsDouble(operand) || mxIsComplex(operand) ||
-        mxIsSparse(operand)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 struct ControlledResources {
   HostArray outputs[CONTROLLED_OUTPUTS];

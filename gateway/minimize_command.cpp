@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "column_operands.h"
 #include "command_name.h"
 #include "cost_bridges.h"
 #include "gateway_error.h"
@@ -19,21 +20,6 @@ namespace gateway {
 namespace {
 
 constexpr int MINIMIZE_OUTPUTS = 5;
-
-// Operands 2 to 5: columns of one length, real and full doubles. A sparse
-// column's data holds only its non-zero elements, so reading n values from
-// it would read past its end.
-bool operands_are_equal_columns(const mxArray* prhs[]) {
-  const std::size_t rows = mxGetM(prhs[2]);
-  for (int k = 2; k <= 5; ++k) {
-    const mxArray* operand = prhs[k];
-    if (mxGetN(operand) != 1 || mxGetM(operand) != rows || !mxIsDouble(operand) || mxIsComplex(operand) ||
-        mxIsSparse(operand)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Everything one run owns; released in any case when the command ends.
 struct RunResources {
@@ -103,7 +89,7 @@ void minimize_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
     if (!name_fits(prhs[1])) raise_gateway_error("Error: The name of the cost function is too long.");
     mxGetString(prhs[1], run.cost_func_name, mxGetN(prhs[1]) + 1);
   }
-  if (!operands_are_equal_columns(prhs)) {
+  if (!are_equal_columns(prhs + 2, 4)) {
     raise_gateway_error("Error: The second through fifth operands must be columns vectors of the same size.");
   }
   const std::size_t n = mxGetM(prhs[2]);

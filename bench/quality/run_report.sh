@@ -8,7 +8,7 @@
 #     --problems a,b,...  problem names (default: the whole suite)
 #     --budgets 1e3,...   budgets (default 1e3,1e4,1e5)
 #     --seeds a:b         seeds (default 1:20)
-#     --peer-seeds SPEC   seeds the peers run per budget, e.g. 1e3:20,1e4:10,1e5:3
+#     --peer-seeds LIST   seeds the peers run per budget, e.g. 1e3:20,1e4:10,1e5:3
 #                         (the default; vorlin runs every seed)
 #     --solvers a,b,...   solvers (default: every available one)
 #     --out DIR           report folder (default bench/report)
