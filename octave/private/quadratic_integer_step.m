@@ -86,6 +86,9 @@ function [x, f, used, moved] = quadratic_integer_step(fun2, x, f, lb, ub, isint,
       H(j, i) = H(i, j);
     end
   end
+  if ~all(isfinite(H(:)))
+    return;                       % differences too large to model
+  end
   % minimise the real parameters out: the model in the integer ones alone
   I = find(vi);
   R = find(~vi);
@@ -159,7 +162,7 @@ function Z = lowest_lattice_points(U, centre, lo, hi, count)
   % most a fixed number of nodes
   p = numel(centre);
   st = struct('U', U, 'c', centre, 'lo', lo, 'hi', hi, 'count', count, ...
-              'dist', zeros(1, 0), 'Z', zeros(p, 0), 'nodes', 0, 'cap', 20000);
+              'dist', zeros(1, 0), 'Z', zeros(p, 0), 'nodes', 0, 'cap', 2000);
   st = descend(st, p, zeros(p, 1), 0);
   [~, order] = sort(st.dist);
   Z = st.Z(:, order);
