@@ -16,10 +16,10 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   %   them. The temperatures of the first and the last state of a run,
   %   relative to each parameter's range: run 0 (the whole box) 1 to 1e-6,
   %   the runs around the best point 1e-3 to 1e-9, the random starts 1e-4
-  %   to 1e-9. With n >= 8 the runs around the best point lower their cost
-  %   temperature half as fast (cost_parameter_scale_ratio 0.5), and from a
-  %   budget of 2500 (n + 1) run 0 ends at 1e-3 and runs 1, 5, 9, ... go
-  %   from 1e-2 to 1e-6.
+  %   to 1e-9. With n >= 8, from a budget of 2500 (n + 1), run 0 ends at
+  %   1e-3, runs 1, 5, 9, ... go from 1e-2 to 1e-6, and the runs around the
+  %   best point lower their cost temperature half as fast
+  %   (cost_parameter_scale_ratio 0.5).
   %   The polish (opts.Polish) is polish_point.
   %   The search stalls once opts.MaxStallRuns runs in a row lowered the best
   %   cost by no more than opts.FunctionTolerance * (1 + |best cost|).
@@ -50,19 +50,19 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   % variables and a long budget, run 0 therefore ends warm, still choosing
   % among basins, and leaves the last digits to the polish; every other run
   % around the best point starts warm enough to jump into a neighbouring
-  % basin, and the ones between stay cold, to settle the basin found. With
-  % many variables the runs around the best point also lower their cost
-  % temperature half as fast as their parameter temperatures, so that they
-  % still accept the climb out of the basin they start in.
+  % basin, and the ones between stay cold, to settle the basin found. The
+  % runs around the best point then also lower their cost temperature half
+  % as fast as their parameter temperatures, so that they still accept the
+  % climb out of the basin they start in.
   whole_box = [1, 1e-6];
   around_best = [1e-3, 1e-9];
   around_best_warm = around_best;
   around_best_cost_ratio = 1;
   if (n >= 8)
-    around_best_cost_ratio = 0.5;
     if (plan >= 2500 * (n + 1))
       whole_box = [1, 1e-3];
       around_best_warm = [1e-2, 1e-6];
+      around_best_cost_ratio = 0.5;
     end
   end
   from_random = [1e-4, 1e-9];
