@@ -1,4 +1,4 @@
-function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
+function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
   % POLISH_EDGE  Pattern search over the parameters marked in FREE that
   % follows the edge of the valid region: where the best point lies on that
   % edge, a move of one parameter that leaves the valid region, or that only
@@ -7,15 +7,20 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
   % curved edge, which no move of one parameter alone can, and ends in the
   % corner where the edge meets another edge or a bound.
   %
-  %   [x, f, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
+  %   [x, f, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
   %
   %   fun2    handle returning [cost, valid]; invalid points count as +Inf
   %   x, f    start point (valid) and its cost
   %   free    logical mask of the parameters to move
   %   budget  most evaluations allowed; never exceeded
+  %   tolf    once the point has moved, the search ends at the first
+  %           shrink of the steps that follows gains of no more than
+  %           tolf * (1 + |f|) (before it moved, at the fourth; default 0)
   %
-  %   x, f come back as the best point evaluated, never worse than the
-  %   start; used counts the evaluations.
+  %   A slide that gained is tried again first, with a doubled step and the
+  %   move back to the edge predicted from the last one. x, f come back as
+  %   the best point evaluated, never worse than the start; used counts the
+  %   evaluations.
   used = 0;
   bx = x;
   bf = f;
@@ -24,16 +29,84 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
   if m == 0 || ~isfinite(f) || budget <= 0
     return;
   end
+  if nargin < 8
+    tolf = 0;
+  end
   width = ub(:) - lb(:);
   step = 1e-3 * width;
-  while used < budget && max(step(idx) ./ width(idx)) > 1e-13
+  last = [];               % the last slide that gained: k, s, j, b, ratio
+  f0 = f;
+  f_shrunk = f;
+  quiet = 0;
+  while used < budget && max(step(idx) ./ width(idx)) > 1e-11
+    if ~isempty(last) && repeat_slide()
+      continue;
+    end
+    last = [];
     [gained, blocked, probes] = axis_moves();
     if gained
       continue;
     end
     if ~any(blocked(:)) || ~slides(blocked, probes)
-      step(idx) = step(idx) / 4;
+      % shrink the steps; faster while the start point has not moved
+      step(idx) = step(idx) / (4 + 4 * (f == f0));
+      if f_shrunk - f <= tolf * (1 + abs(f))
+        quiet = quiet + 1;
+        if quiet >= 4 || (quiet >= 1 && f < f0)
+          break;
+        end
+      else
+        quiet = 0;
+      end
+      f_shrunk = f;
     end
+  end
+
+  function gained = repeat_slide()
+    % the last slide again, its step doubled since it gained; where it no
+    % longer gains, with half the step, a few times (a line search along
+    % the edge)
+    gained = false;
+    signs = [1, -1];
+    k = last(1);
+    i = idx(k);
+    for attempt = 1:8
+      xt = x;
+      xt(i) = min(max(x(i) + signs(last(2)) * step(i), lb(i)), ub(i));
+      if xt(i) == x(i) || used >= budget
+        return;
+      end
+      ft = ev(xt);
+      if ft < f
+        x = xt;
+        f = ft;
+        step(i) = step(i) * 2;
+        gained = true;
+        return;
+      end
+      predicted = last(5) * abs(xt(i) - x(i));
+      [xe, fe] = to_edge(xt, ft, idx(last(3)), signs(last(4)), predicted, 3);
+      if fe < f
+        small = f - fe <= tolf * (1 + abs(fe));
+        note_slide(k, last(2), last(3), last(4), x, xe);
+        x = xe;
+        f = fe;
+        gained = true;
+        if small
+          last = [];                % the slide has run its course
+        end
+        return;
+      end
+      step(i) = step(i) / 2;
+    end
+  end
+
+  function note_slide(k, s, j, b, from, to)
+    % keep the slide for its repeat: the ratio of the move back to the step
+    i = idx(k);
+    ratio = abs(to(idx(j)) - from(idx(j))) / max(abs(to(i) - from(i)), realmin);
+    last = [k, s, j, b, ratio];
+    step(i) = step(i) * 2;
   end
 
   function [gained, blocked, probes] = axis_moves()
@@ -85,11 +158,11 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
             if used >= budget
               return;
             end
-            [xt, ft] = to_edge(probes(k, s).x, probes(k, s).f, idx(j), signs(b));
+            [xt, ft] = to_edge(probes(k, s).x, probes(k, s).f, idx(j), signs(b), step(idx(j)), 8);
             if ft < f
+              note_slide(k, s, j, b, x, xt);
               x = xt;
               f = ft;
-              step(idx(k)) = step(idx(k)) * 2;
               gained = true;
               return;
             end
@@ -99,11 +172,13 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
     end
   end
 
-  function [xe, fe] = to_edge(y, fy, j, toward)
+  function [xe, fe] = to_edge(y, fy, j, toward, first, tries_max)
     % move parameter j of y to the edge of the valid region on the side
     % TOWARD (+1 up, -1 down): from an invalid y away from that side until
     % valid, from a valid y toward it while the cost falls; then bisect
-    % between the last valid and the first invalid value
+    % between the last valid and the first invalid value. FIRST is the
+    % first move tried, TRIES_MAX the most moves (doubling) before giving
+    % up; the bisection ends at a hundredth of the move made
     xe = y;
     fe = fy;
     if isinf(fy)
@@ -111,11 +186,11 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
     else
       dir = toward;
     end
-    t = step(j);
+    t = max(first, 1e-12 * width(j));
     inner = y(j);           % the side of the edge y lies on
     outer = NaN;
     fin = fy;
-    for tries = 1:30
+    for tries = 1:tries_max
       if used >= budget
         return;
       end
@@ -155,7 +230,7 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget)
       return;
     end
     % bisection: inner valid, outer invalid
-    tol = 1e-3 * step(j);
+    tol = 1e-2 * max(abs(outer - y(j)), 1e-3 * step(j));
     while abs(outer - inner) > tol && used < budget
       v = inner + (outer - inner) / 2;
       if v == inner || v == outer

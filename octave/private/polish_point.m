@@ -46,6 +46,12 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
       used = used + u;
       info.integerEvaluations = info.integerEvaluations + u;
     end
+    if ~movedint && any(free) && used < budget
+      % moves that leave the valid region unless the real parameters follow
+      [x, f, u, movedint] = polish_refit(fun2, x, f, lb, ub, isint, free, budget - used, tolf);
+      used = used + u;
+      info.integerEvaluations = info.integerEvaluations + u;
+    end
     if ~movedint || ~any(free) || f_round - f <= tolf * (1 + abs(f))
       break;
     end

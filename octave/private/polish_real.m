@@ -106,7 +106,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
 
   if saw_invalid && used < budget
     % the best point may lie on the edge of the valid region: follow it
-    [bx, bf, u] = polish_edge(fun2, bx, bf, lb, ub, free, min(budget - used, 300 * m));
+    [bx, bf, u] = polish_edge(fun2, bx, bf, lb, ub, free, min(budget - used, 300 * m), tolf);
     used = used + u;
   elseif strcmp(info.reason, 'no descent')
     compass_search();
