@@ -1,4 +1,4 @@
-function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
+function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf, first)
   % POLISH_EDGE  Pattern search over the parameters marked in FREE that
   % follows the edge of the valid region: where the best point lies on that
   % edge, a move of one parameter that leaves the valid region, or that only
@@ -7,7 +7,7 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
   % curved edge, which no move of one parameter alone can, and ends in the
   % corner where the edge meets another edge or a bound.
   %
-  %   [x, f, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
+  %   [x, f, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf, first)
   %
   %   fun2    handle returning [cost, valid]; invalid points count as +Inf
   %   x, f    start point (valid) and its cost
@@ -16,6 +16,7 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
   %   tolf    once the point has moved, the search ends at the first
   %           shrink of the steps that follows gains of no more than
   %           tolf * (1 + |f|) (before it moved, at the fourth; default 0)
+  %   first   the first steps, as a fraction of each range (default 1e-3)
   %
   %   A slide that gained is tried again first, with a doubled step and the
   %   move back to the edge predicted from the last one. x, f come back as
@@ -32,8 +33,11 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf)
   if nargin < 8
     tolf = 0;
   end
+  if nargin < 9
+    first = 1e-3;
+  end
   width = ub(:) - lb(:);
-  step = 1e-3 * width;
+  step = first * width;
   last = [];               % the last slide that gained: k, s, j, b, ratio
   f0 = f;
   f_shrunk = f;

@@ -15,11 +15,15 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   %   paying; the direction from a BFGS inverse Hessian on the parameters not
   %   held at a bound; the step from a backtracking search projected into the
   %   box. x, f come back as the best point evaluated, never worse than the
-  %   start; used counts the evaluations; info has iterations and reason.
+  %   start; used counts the evaluations; info has iterations, reason and
+  %   sawInvalid (true when some point evaluated was invalid). Where points
+  %   were invalid, the search ends with polish_edge, which follows the edge
+  %   of the valid region; it takes over early once three iterations in a
+  %   row met invalid points.
   used = 0;
   bx = x;
   bf = f;
-  info = struct('iterations', 0, 'reason', 'budget');
+  info = struct('iterations', 0, 'reason', 'budget', 'sawInvalid', false);
   idx = find(free(:));
   m = numel(idx);
   if m == 0 || ~isfinite(f)
@@ -31,8 +35,17 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   saw_invalid = false;
   H = [];
   stalls = 0;
+  invalid_count = 0;             % invalid points met so far
+  counted = 0;
+  at_edge = 0;                   % iterations in a row that met invalid points
   [g, ok] = gradient_at(x, f);
   while ok
+    at_edge = (at_edge + 1) * (invalid_count > counted);
+    counted = invalid_count;
+    if at_edge >= 3
+      info.reason = 'edge';      % the edge search takes over
+      break;
+    end
     info.iterations = info.iterations + 1;
     xi = x(idx);
     held = (xi <= lb(idx) & g > 0) | (xi >= ub(idx) & g < 0);
@@ -104,6 +117,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     end
   end
 
+  info.sawInvalid = saw_invalid;
   if saw_invalid && used < budget
     % the best point may lie on the edge of the valid region: follow it
     [bx, bf, u] = polish_edge(fun2, bx, bf, lb, ub, free, min(budget - used, 300 * m), tolf);
@@ -151,7 +165,8 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     % counted evaluations of the columns of X; the best point seen is kept
     fx = evaluate_point(fun2, X);
     used = used + columns(X);
-    saw_invalid = saw_invalid || any(isinf(fx));
+    invalid_count = invalid_count + sum(isinf(fx));
+    saw_invalid = invalid_count > 0;
     [low, j] = min(fx);
     if low < bf
       bf = low;

@@ -4,9 +4,11 @@ function [bx, bf, used, moved] = polish_refit(fun2, x, f, lb, ub, isint, free, b
   % are moved back into it. The real parameters walk along the edge of the
   % valid region of the current point (one steps, with growing steps, a
   % parameter whose step was invalid follows back to the valid side), and
-  % the moved integers are tried at each point of the walk; the first valid
-  % one is polished, and kept when it ends below f. Where the edge ends
-  % inside the bounds, the walk's last stretch is halved a few times.
+  % the moved integers are tried at each point of the walk; at the first
+  % point where one is valid, the lowest valid one is polished (each move
+  % once), and kept when it ends below f. Where the edge ends inside the bounds, the walk's last
+  % stretch is halved a few times. After a move, the same from the new
+  % point.
   %
   %   [x, f, used, moved] = polish_refit(fun2, x, f, lb, ub, isint, free, budget, tolf)
   %
@@ -31,66 +33,82 @@ function [bx, bf, used, moved] = polish_refit(fun2, x, f, lb, ub, isint, free, b
   width = ub(:) - lb(:);
   h = 1e-3 * width;
 
-  % the integer moves that the current real parameters cannot follow: one
-  % parameter by +-1, then two at once where there are few
-  Y = zeros(numel(x), 0);
-  for i = ints
-    for s = [1, -1]
-      if x(i) + s >= lb(i) && x(i) + s <= ub(i)
-        Y(:, end + 1) = x;
-        Y(i, end) = x(i) + s;
+  Y = [];
+  polished = [];
+  blocked = [];
+  short = 60 * (numel(reals) + 1);
+  start = x;
+  % after a move, the moves from the new point, while they gain
+  while used < budget && refit_once()
+    x = bx;
+    f = bf;
+  end
+  moved = any(bx(ints) ~= start(ints));
+
+  function done = refit_once()
+    done = false;
+    % the integer moves that the current real parameters cannot follow: one
+    % parameter by +-1, then two at once where there are few
+    Y = zeros(numel(x), 0);
+    for i = ints
+      for s = [1, -1]
+        if x(i) + s >= lb(i) && x(i) + s <= ub(i)
+          Y(:, end + 1) = x;
+          Y(i, end) = x(i) + s;
+        end
       end
     end
-  end
-  if numel(ints) <= 4
-    for a = 1:numel(ints) - 1
-      for c = a + 1:numel(ints)
-        for sa = [1, -1]
-          for sc = [1, -1]
-            y = x;
-            y(ints([a, c])) = x(ints([a, c])) + [sa; sc];
-            if all(y >= lb & y <= ub)
-              Y(:, end + 1) = y;
+    if numel(ints) <= 4
+      for a = 1:numel(ints) - 1
+        for c = a + 1:numel(ints)
+          for sa = [1, -1]
+            for sc = [1, -1]
+              y = x;
+              y(ints([a, c])) = x(ints([a, c])) + [sa; sc];
+              if all(y >= lb & y <= ub)
+                Y(:, end + 1) = y;
+              end
             end
           end
         end
       end
     end
-  end
-  if isempty(Y) || columns(Y) > budget - used
-    return;
-  end
-  fy = ev(Y);
-  Y = Y(:, isinf(fy));
-  if isempty(Y)
-    return;
-  end
+    if isempty(Y) || columns(Y) > budget - used
+      return;
+    end
+    fy = ev(Y);
+    Y = Y(:, isinf(fy));
+    if isempty(Y)
+      return;
+    end
+    polished = false(1, columns(Y));
 
-  % which steps of the real parameters leave the valid region here
-  blocked = false(numel(x), 2);
-  for j = reals
-    for b = 1:2
-      xt = x;
-      xt(j) = min(max(x(j) + (3 - 2 * b) * h(j), lb(j)), ub(j));
-      if xt(j) ~= x(j) && used < budget
-        blocked(j, b) = isinf(ev(xt));
+    % which steps of the real parameters leave the valid region here
+    blocked = false(numel(x), 2);
+    for j = reals
+      for b = 1:2
+        xt = x;
+        xt(j) = min(max(x(j) + (3 - 2 * b) * h(j), lb(j)), ub(j));
+        if xt(j) ~= x(j) && used < budget
+          blocked(j, b) = isinf(ev(xt));
+        end
       end
     end
-  end
 
-  short = 60 * (numel(reals) + 1);
-  for k = reals
-    for s = [1, -1]
-      for j = reals(any(blocked(reals, :), 2)')
-        if j == k
-          continue;
-        end
-        for b = find(blocked(j, :))
-          if walk(k, s, j, 3 - 2 * b)
-            return;
+    for k = reals
+      for s = [1, -1]
+        for j = reals(any(blocked(reals, :), 2)')
+          if j == k
+            continue;
           end
-          if used >= budget
-            return;
+          for b = find(blocked(j, :))
+            if walk(k, s, j, 3 - 2 * b)
+              done = true;
+              return;
+            end
+            if used >= budget
+              return;
+            end
           end
         end
       end
@@ -112,8 +130,8 @@ function [bx, bf, used, moved] = polish_refit(fun2, x, f, lb, ub, isint, free, b
       if ok
         last_ok = t;
         done = try_moves(z);
-        if done || used >= budget
-          return;
+        if done || used >= budget || z(k) == lb(k) || z(k) == ub(k)
+          return;                   % a move, or the walk reached a bound
         end
         t = t * 2;
         continue;
@@ -180,29 +198,43 @@ function [bx, bf, used, moved] = polish_refit(fun2, x, f, lb, ub, isint, free, b
   end
 
   function done = try_moves(z)
-    % the moved integers at the real parameters of z; the first valid one
-    % is polished and kept when it ends lower
+    % the moved integers at the real parameters of z, one by one until one
+    % is valid, then the rest at once; the lowest valid one is polished and
+    % kept when it ends lower
     done = false;
-    for c = 1:columns(Y)
+    for c = find(~polished)
       if used >= budget
         return;
       end
       yt = z;
       yt(ints) = Y(ints, c);
       ft = ev(yt);
-      if isfinite(ft)
-        [xr, fr, u] = polish_edge(fun2, yt, ft, lb, ub, free, min(budget - used, short), tolf);
-        used = used + u;
-        if fr < bf
-          bf = fr;
-          bx = xr;
-        end
-        if fr < f - tolf * (1 + abs(f))
-          moved = true;
-          done = true;
-          return;
+      if isinf(ft)
+        continue;
+      end
+      others = find(~polished);
+      others = others(others > c);
+      rest = repmat(z, 1, numel(others));
+      rest(ints, :) = Y(ints, others);
+      pick = c;
+      if ~isempty(rest) && columns(rest) <= budget - used
+        fr = ev(rest);
+        [low, r] = min(fr);
+        if low < ft
+          yt = rest(:, r);
+          ft = low;
+          pick = others(r);
         end
       end
+      polished(pick) = true;        % each move is polished once a pass
+      [xr, fr, u] = polish_edge(fun2, yt, ft, lb, ub, free, min(budget - used, short), tolf);
+      used = used + u;
+      if fr < bf
+        bf = fr;
+        bx = xr;
+      end
+      done = fr < f - tolf * (1 + abs(f));
+      return;
     end
   end
 
