@@ -42,17 +42,21 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf, fi
   f0 = f;
   f_shrunk = f;
   quiet = 0;
+  anchor = x;              % where the moves since the last pattern began
+  edge_axis = [];          % the parameter that last led back to the edge, side
   while used < budget && max(step(idx) ./ width(idx)) > 1e-11
     if ~isempty(last) && repeat_slide()
       continue;
     end
     last = [];
     [gained, blocked, probes] = axis_moves();
-    if gained
+    if gained || (any(blocked(:)) && slides(blocked, probes))
+      pattern_move();
       continue;
     end
-    if ~any(blocked(:)) || ~slides(blocked, probes)
+    if true
       % shrink the steps; faster while the start point has not moved
+      anchor = x;
       step(idx) = step(idx) / (4 + 4 * (f == f0));
       if f_shrunk - f <= tolf * (1 + abs(f))
         quiet = quiet + 1;
@@ -105,11 +109,39 @@ function [bx, bf, used] = polish_edge(fun2, x, f, lb, ub, free, budget, tolf, fi
     end
   end
 
+  function pattern_move()
+    % once the moves since the anchor span two parameters or more besides
+    % the one that leads back to the edge, their sum again (and back to the
+    % edge); a gain moves the anchor to where the move started
+    p = x - anchor;
+    moving = p(idx) ~= 0;
+    if ~isempty(edge_axis)
+      moving(idx == edge_axis(1)) = false;
+    end
+    if sum(moving) < 2 || used >= budget
+      return;
+    end
+    xt = min(max(x + p, lb), ub);
+    ft = ev(xt);
+    if ~(ft < f) && ~isempty(edge_axis) && used < budget
+      j = edge_axis(1);
+      [xt, ft] = to_edge(xt, ft, j, edge_axis(2), max(abs(p(j)) / 4, step(j)), 3);
+    end
+    if ft < f
+      anchor = x;
+      x = xt;
+      f = ft;
+    else
+      anchor = x;
+    end
+  end
+
   function note_slide(k, s, j, b, from, to)
     % keep the slide for its repeat: the ratio of the move back to the step
     i = idx(k);
     ratio = abs(to(idx(j)) - from(idx(j))) / max(abs(to(i) - from(i)), realmin);
     last = [k, s, j, b, ratio];
+    edge_axis = [idx(j), 3 - 2 * b];
     step(i) = step(i) * 2;
   end
 
