@@ -19,7 +19,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   %   sawInvalid (true when some point evaluated was invalid). Where points
   %   were invalid, the search ends with polish_edge, which follows the edge
   %   of the valid region; it takes over early once three iterations in a
-  %   row met invalid points.
+  %   row made only short steps, or none, beside invalid points.
   used = 0;
   bx = x;
   bf = f;
@@ -35,13 +35,13 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   saw_invalid = false;
   H = [];
   stalls = 0;
-  invalid_count = 0;             % invalid points met so far
+  invalid_steps = 0;             % invalid points met by the line searches
   counted = 0;
-  at_edge = 0;                   % iterations in a row that met invalid points
+  at_edge = 0;                   % iterations in a row whose steps met them
   [g, ok] = gradient_at(x, f);
   while ok
-    at_edge = (at_edge + 1) * (invalid_count > counted);
-    counted = invalid_count;
+    at_edge = (at_edge + 1) * (invalid_steps > counted);
+    counted = invalid_steps;
     if at_edge >= 3
       info.reason = 'edge';      % the edge search takes over
       break;
@@ -64,7 +64,11 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
       H = [];
       d = -pg * (0.1 / max(abs(pg) ./ width));
     end
+    before = invalid_steps;
     [moved, xt, ft] = line_search(x, f, xi, d, pg' * d);
+    if moved && invalid_steps > before && max(abs(xt(idx) - xi) ./ width) >= 1e-3
+      invalid_steps = before;       % a long step: not stuck at an edge yet
+    end
     if ~moved
       if used >= budget
         break;
@@ -165,8 +169,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     % counted evaluations of the columns of X; the best point seen is kept
     fx = evaluate_point(fun2, X);
     used = used + columns(X);
-    invalid_count = invalid_count + sum(isinf(fx));
-    saw_invalid = invalid_count > 0;
+    saw_invalid = saw_invalid || any(isinf(fx));
     [low, j] = min(fx);
     if low < bf
       bf = low;
@@ -186,6 +189,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
         break;
       end
       ft = ev(xt);
+      invalid_steps = invalid_steps + isinf(ft);
       if ft < f && ft <= f + 1e-4 * step * slope
         moved = true;
         return;
