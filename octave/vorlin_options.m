@@ -63,9 +63,12 @@ function options = vorlin_options (varargin)
 %   PlotFcn                 [[]] like OutputFcn; vorlin_plotbest plots the best cost.
 %   Polish                  [true] polish the best point of every annealing run by a
 %                           local search: a bounded quasi-Newton search over the
-%                           real variables with the integers held, then +-1 moves
-%                           of the integer variables (one or two at a time), in
-%                           turn while either gains. Its evaluations count
+%                           real variables with the integers held; then, with
+%                           integer variables, a move to the integer values of
+%                           lowest cost under a quadratic model fitted by
+%                           differences (the reals following), and +-1 moves of
+%                           the integers (one or two at a time), in turn while
+%                           any of them gains. Its evaluations count
 %                           toward MaxFunctionEvaluations. true/false or 'on'/'off'.
 %   Seed                    [696969] seed of the random source; the same seed gives
 %                           the same result, bit for bit.

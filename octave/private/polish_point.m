@@ -15,17 +15,20 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
   %
   %   x, f    the best point evaluated, never worse than the start
   %   used    evaluations made
-  %   info    struct: rounds, realEvaluations, integerEvaluations, reason
+  %   info    struct: rounds, realEvaluations, modelEvaluations,
+  %           integerEvaluations, reason
   isint = logical(isint(:));
   used = 0;
-  info = struct('rounds', 0, 'realEvaluations', 0, 'integerEvaluations', 0, 'reason', 'converged');
+  info = struct('rounds', 0, 'realEvaluations', 0, 'modelEvaluations', 0, 'integerEvaluations', 0, ...
+                'reason', 'converged');
   if ~isfinite(f)
     info.reason = 'no valid start';
     return;
   end
   free = ~isint & (ub > lb);
   anyint = any(isint & (ub > lb));
-  edge = false;                 % the real search met invalid points
+  edge = false;                   % the real search met invalid points
+  model_pays = true;              % until a model step fails to gain
   while used < budget
     info.rounds = info.rounds + 1;
     f_round = f;
@@ -38,6 +41,14 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
     end
     if ~anyint
       break;
+    end
+    if model_pays && used < budget
+      [x, f, u, model_pays] = quadratic_integer_step(fun2, x, f, lb, ub, isint, budget - used, tolf);
+      used = used + u;
+      info.modelEvaluations = info.modelEvaluations + u;
+      if model_pays
+        continue;                 % the real parameters follow the move first
+      end
     end
     [x, f, u, movedint] = polish_integer(fun2, x, f, lb, ub, isint, budget - used);
     used = used + u;

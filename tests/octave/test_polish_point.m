@@ -14,6 +14,13 @@ mixed = @(x) (x(1) - 2.6) ^ 2 * 3 + (x(2) + 1.3) ^ 2 + (x(3) - 0.5 * x(1)) ^ 2 +
 % "coupled": a move of the integer pays only once the real follows it
 % an integer valley along z1 = z2: from (0, 0) every single +-1 move is worse
 valley = @(z) 100 * (z(1) - z(2)) ^ 2 + (z(1) + z(2) - 6) ^ 2;
+% "diagonal": three integers tied along z1 = z2 = z3; every move of one or
+% two of them from (0, 0, 0) costs 1000, and the best point lies ten units
+% out along the diagonal, where only the quadratic model's move leads
+diagonal = @(z) 1000 * ((z(1) - z(2)) ^ 2 + (z(2) - z(3)) ^ 2) + (z(1) + z(2) + z(3) - 30.3) ^ 2;
+% "diagonal+real": the same with a real parameter that must follow
+diagonal_real = @(x) 1000 * ((x(1) - x(2)) ^ 2 + (x(2) - x(3)) ^ 2) + (x(1) + x(2) + x(3) + x(4) - 30.5) ^ 2 ...
+                     + 10 * (x(4) - 0.3) ^ 2;
 
 % invalid outside x(1) * x(2) >= 1 and x(1) <= cap: a cost that falls
 % toward both edges has its optimum in their corner
@@ -39,6 +46,10 @@ cases = {
                  [true; false], 3000, @(x, f) x(1) == 3 && abs(x(2) - 153.3 / 51) < 1e-6
   "valley",      valid_cost(valley), [0; 0], [-10; -10], [10; 10], [true; true], 200, ...
                  @(x, f) isequal(x, [3; 3])
+  "diagonal",    valid_cost(diagonal), [0; 0; 0], -20 * ones(3, 1), 20 * ones(3, 1), true(3, 1), 200, ...
+                 @(x, f) isequal(x, [10; 10; 10])
+  "diagonal+real", valid_cost(diagonal_real), [0; 0; 0; 0], -20 * ones(4, 1), 20 * ones(4, 1), ...
+                 [true; true; true; false], 600, @(x, f) isequal(x(1:3), [10; 10; 10]) && abs(x(4) - 3.5 / 11) < 1e-6
   "edge corner", edged(@(x) x(1) + 2 * x(2), 1.2), [0.8; 2], [0.1; 0.1], [3; 3], false(2, 1), 600, ...
                  @(x, f) max(abs(x - [1.2; 1 / 1.2])) < 1e-5
   "edge move",   capped, [4; 2; 0.5], [1; 0.1; 0.1], [6; 4; 4], [true; false; false], 3000, ...
