@@ -75,7 +75,10 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             'best' or 'random'), seed, evaluations, best
 %                             (its best cost, NaN for none), engineStatus,
 %                             polishEvaluations, polishBest (NaN when not
-%                             polished) and bestSoFar (over all phases)
+%                             polished) and bestSoFar (over all phases); and
+%                             one with start 'sample' (engineStatus NaN) for
+%                             the even sample of the box that follows a run
+%                             that found no valid point
 %             iterations and engineStatus count all runs and give the last
 %             run's status.
 %

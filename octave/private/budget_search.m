@@ -59,7 +59,24 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   stalled = 0;
   invalid_runs = 0;
   k = 0;
+  next_sample = 1;
+  after_sample = false;
   while (used < budget)
+    if (k > 0 && isnan (best_f))
+      % no valid point is known after a whole run: the runs stay near the
+      % invalid points they start from, so sample the box evenly until a
+      % valid point turns up, and polish it
+      phase = sample_until_valid ();
+      phases(end + 1) = phase;
+      if (! isempty (stop_kind) || isnan (best_f))
+        if (! isempty (stop_kind))
+          stop_reason = stop_kind;
+        end
+        break;
+      end
+      after_sample = true;
+      continue;
+    end
     left = budget - used;
     if (k == 0)
       cap = ceil (first_share * plan);
@@ -78,7 +95,10 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
       start = 'x0';
       settings = engine_settings_for (n, cap);
       settings.user_initial_parameters = 1;
-    elseif (mod (k, 2) == 1 && ! isnan (best_f) && ! random_only)
+    elseif (after_sample || mod (k, 2) == 1 && ! isnan (best_f) && ! random_only)
+      % around the best point; always so after the sample, whose valid
+      % point may be one of few
+      after_sample = false;
       start = 'best';
       rproblem.x0 = best_x;
       settings = engine_settings_for (n, cap, 'first_temperature', 1e-3, 'final_temperature', 1e-9);
@@ -182,6 +202,44 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   run = struct ('x', best_x, 'fval', best_f, 'engineStatus', last_status, 'funcCount', used, ...
                 'stopReason', stop_reason, 'seed', opts.Seed, 'iterations', iterations, ...
                 'accepted', accepted, 'history', history, 'phases', phases, 'stallRuns', opts.MaxStallRuns);
+
+  function phase = sample_until_valid ()
+    % points of the even sample in batches until one is valid or the
+    % budget is spent; the valid one found is polished
+    start_used = used;
+    pstart = NaN;
+    sample_best = NaN;
+    polish_best = NaN;
+    try
+      while (used < budget && isnan (best_f))
+        X = even_sample (problem.lb, problem.ub, isint, next_sample, min (budget - used, 50), opts.Seed);
+        next_sample = next_sample + columns (X);
+        polish_cost (X);
+      end
+      sample_best = best_f;
+      if (opts.Polish && ! isnan (best_f) && used < budget)
+        pstart = used;
+        [~, polish_best] = polish_point (@polish_cost, best_x, best_f, problem.lb, problem.ub, isint, ...
+                                         min (budget - used, polish_cap), opts.FunctionTolerance);
+      end
+    catch err
+      if (! strcmp (err.identifier, 'vorlin:searchStop'))
+        rethrow (err);
+      end
+      if (isnan (pstart))
+        sample_best = best_f;
+      else
+        polish_best = best_f;
+      end
+    end
+    polish_used = 0;
+    if (! isnan (pstart))
+      polish_used = used - pstart;
+    end
+    phase = struct ('start', 'sample', 'seed', opts.Seed, 'evaluations', used - start_used - polish_used, ...
+                    'best', sample_best, 'engineStatus', NaN, 'polishEvaluations', polish_used, ...
+                    'polishBest', polish_best, 'bestSoFar', best_f);
+  end
 
   function [cost, valid] = polish_cost (X)
     % the polish evaluations of the columns of X, under the same limits as

@@ -119,6 +119,38 @@ o.Seed = 54321;
 [~, ~, ~, out3] = vorlin_minimize(problems{2, 2}, [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), o);
 expect_true(! isequal(out1.history, out3.history), "another seed gives another search");
 
+% A valid region too small for the annealing runs to meet (a disc of
+% radius 0.03 in a box of side 2, 1 point in 1400): once a whole run has
+% found no valid point, the box is sampled evenly until one turns up, and
+% the search goes on from there to the disc's edge nearest (0.9, -0.9).
+centre = [0.63; -0.41];
+disc = @(x) flagged_cost(x, @(x) sum((x(:) - [0.9; -0.9]) .^ 2), @(x) sum((x(:) - centre) .^ 2) > 0.03 ^ 2, "invalid");
+edge = centre + 0.03 * ([0.9; -0.9] - centre) / norm([0.9; -0.9] - centre);
+for seed = 1:4
+  o = struct("Display", "off", "MaxFunctionEvaluations", 6000, "Seed", seed);
+  TALLY = struct("calls", 0, "points", zeros(2, 0), "fun", disc);
+  [x, fval, exitflag, output] = vorlin_minimize(@tally_front_cost, [-0.8 0.8], [-1 -1], [1 1], o);
+  p = output.phases;
+  sampled = strcmp({p.start}, "sample");
+  if isnan(p(1).best)
+    expect_true(numel(p) > 1 && sampled(2), "seed %d: no sample after a run without a valid point (%s)", ...
+                seed, strjoin({p.start}, ", "));
+    expect_true(isfinite(p(2).best), "seed %d: the sample found no valid point", seed);
+  else
+    expect_true(! any(sampled), "seed %d: a sample although the first run found a valid point", seed);
+  end
+  expect_true(norm(x(:) - edge) < 1e-2, ...
+              "seed %d: the search ended at %s, cost %.9g, not at the edge", seed, mat2str(x, 6), fval);
+  hessian_calls = output.funcCount - sum([p.evaluations]) - sum([p.polishEvaluations]);
+  expect_true(any(hessian_calls == [0, 8]) && output.funcCount == TALLY.calls && TALLY.calls <= 6000, ...
+              "seed %d: the phases account for %d of %d calls (%d made)", seed, ...
+              output.funcCount - hessian_calls, output.funcCount, TALLY.calls);
+  TALLY = struct("calls", 0, "points", zeros(2, 0), "fun", disc);
+  [~, ~, ~, again] = vorlin_minimize(@tally_front_cost, [-0.8 0.8], [-1 -1], [1 1], o);
+  expect_true(isequaln(again.phases, output.phases) && isequal(again.history, output.history), ...
+              "seed %d: the sample is not repeated by the same seed", seed);
+end
+
 % The stall stop: an easy problem ends early with exitflag 1 once
 % MaxStallRuns runs in a row gained nothing; without it the whole budget
 % goes (exitflag 0).
