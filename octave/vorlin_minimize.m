@@ -91,8 +91,12 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % 100*(n+1) to below 250*(n+1) evaluations, every later run starts from
 % random points: the polish refines the best point, and more restarts find
 % more basins. Run k uses the seed Seed + 7919*k. The polish of one point
-% takes at most 200*(n+1) evaluations. Every evaluation of every phase
-% counts toward MaxFunctionEvaluations, which is never exceeded.
+% takes at most 200*(n+1) evaluations. Where fun marks points invalid, the
+% polish follows the edge of the valid region (a step that leaves it is led
+% back by another variable, so the search slides along the edge), and an
+% integer move that leaves it is tried with the real variables walked along
+% that edge. Every evaluation of every phase counts toward
+% MaxFunctionEvaluations, which is never exceeded.
 %
 % Engine settings: for n free variables and a run of K evaluations the
 % schedule is fitted so that the parameter temperature falls from T1 at the

@@ -27,6 +27,7 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
   end
   free = ~isint & (ub > lb);
   anyint = any(isint & (ub > lb));
+  edge = false;                   % the real search met invalid points
   model_pays = true;              % until a model step fails to gain
   while used < budget
     info.rounds = info.rounds + 1;
@@ -36,6 +37,7 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
       used = used + u;
       info.realEvaluations = info.realEvaluations + u;
       info.reason = r.reason;
+      edge = r.sawInvalid;
     end
     if ~anyint
       break;
@@ -51,6 +53,12 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
     [x, f, u, movedint] = polish_integer(fun2, x, f, lb, ub, isint, budget - used);
     used = used + u;
     info.integerEvaluations = info.integerEvaluations + u;
+    if ~movedint && any(free) && used < budget && edge
+      % moves that leave the valid region unless the real parameters follow
+      [x, f, u, movedint] = polish_refit(fun2, x, f, lb, ub, isint, free, budget - used, tolf);
+      used = used + u;
+      info.integerEvaluations = info.integerEvaluations + u;
+    end
     if ~movedint && any(free) && used < budget
       % moves that pay only once the real parameters follow them
       [x, f, u, movedint] = coupled_moves(x, f, budget - used);

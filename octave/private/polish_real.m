@@ -15,11 +15,15 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   %   paying; the direction from a BFGS inverse Hessian on the parameters not
   %   held at a bound; the step from a backtracking search projected into the
   %   box. x, f come back as the best point evaluated, never worse than the
-  %   start; used counts the evaluations; info has iterations and reason.
+  %   start; used counts the evaluations; info has iterations, reason and
+  %   sawInvalid (true when some point evaluated was invalid). Where points
+  %   were invalid, the search ends with polish_edge, which follows the edge
+  %   of the valid region; it takes over early once three iterations in a
+  %   row made only short steps, or none, beside invalid points.
   used = 0;
   bx = x;
   bf = f;
-  info = struct('iterations', 0, 'reason', 'budget');
+  info = struct('iterations', 0, 'reason', 'budget', 'sawInvalid', false);
   idx = find(free(:));
   m = numel(idx);
   if m == 0 || ~isfinite(f)
@@ -31,8 +35,17 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
   saw_invalid = false;
   H = [];
   stalls = 0;
+  invalid_steps = 0;             % invalid points met by the line searches
+  counted = 0;
+  at_edge = 0;                   % iterations in a row whose steps met them
   [g, ok] = gradient_at(x, f);
   while ok
+    at_edge = (at_edge + 1) * (invalid_steps > counted);
+    counted = invalid_steps;
+    if at_edge >= 3
+      info.reason = 'edge';      % the edge search takes over
+      break;
+    end
     info.iterations = info.iterations + 1;
     xi = x(idx);
     held = (xi <= lb(idx) & g > 0) | (xi >= ub(idx) & g < 0);
@@ -51,7 +64,11 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
       H = [];
       d = -pg * (0.1 / max(abs(pg) ./ width));
     end
+    before = invalid_steps;
     [moved, xt, ft] = line_search(x, f, xi, d, pg' * d);
+    if moved && invalid_steps > before && max(abs(xt(idx) - xi) ./ width) >= 1e-3
+      invalid_steps = before;       % a long step: not stuck at an edge yet
+    end
     if ~moved
       if used >= budget
         break;
@@ -104,7 +121,12 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
     end
   end
 
-  if strcmp(info.reason, 'no descent') || (saw_invalid && ~strcmp(info.reason, 'budget'))
+  info.sawInvalid = saw_invalid;
+  if saw_invalid && used < budget
+    % the best point may lie on the edge of the valid region: follow it
+    [bx, bf, u] = polish_edge(fun2, bx, bf, lb, ub, free, min(budget - used, 300 * m), tolf);
+    used = used + u;
+  elseif strcmp(info.reason, 'no descent')
     compass_search();
   end
 
@@ -167,6 +189,7 @@ function [bx, bf, used, info] = polish_real(fun2, x, f, lb, ub, free, budget, to
         break;
       end
       ft = ev(xt);
+      invalid_steps = invalid_steps + isinf(ft);
       if ft < f && ft <= f + 1e-4 * step * slope
         moved = true;
         return;

@@ -22,6 +22,13 @@ diagonal = @(z) 1000 * ((z(1) - z(2)) ^ 2 + (z(2) - z(3)) ^ 2) + (z(1) + z(2) + 
 diagonal_real = @(x) 1000 * ((x(1) - x(2)) ^ 2 + (x(2) - x(3)) ^ 2) + (x(1) + x(2) + x(3) + x(4) - 30.5) ^ 2 ...
                      + 10 * (x(4) - 0.3) ^ 2;
 
+% invalid outside x(1) * x(2) >= 1 and x(1) <= cap: a cost that falls
+% toward both edges has its optimum in their corner
+edged = @(g, cap) @(x) flagged_cost(x, g, @(x) x(end - 1) * x(end) < 1 || x(end - 1) > cap, "invalid");
+% the cap on x(2) is x(1) / 2 for the integer x(1): from x(1) = 4 the move
+% to the best x(1) = 3 leaves the valid region unless both reals follow
+capped = @(x) flagged_cost(x, @(x) 2 * x(1) + x(2) + 9 * x(3), @(x) x(2) * x(3) < 1 || x(2) > x(1) / 2, "invalid");
+
 % name, cost, start, lower, upper, integer mask, budget, what the end must
 % satisfy
 cases = {
@@ -43,6 +50,10 @@ cases = {
                  @(x, f) isequal(x, [10; 10; 10])
   "diagonal+real", valid_cost(diagonal_real), [0; 0; 0; 0], -20 * ones(4, 1), 20 * ones(4, 1), ...
                  [true; true; true; false], 600, @(x, f) isequal(x(1:3), [10; 10; 10]) && abs(x(4) - 3.5 / 11) < 1e-6
+  "edge corner", edged(@(x) x(1) + 2 * x(2), 1.2), [0.8; 2], [0.1; 0.1], [3; 3], false(2, 1), 600, ...
+                 @(x, f) max(abs(x - [1.2; 1 / 1.2])) < 1e-5
+  "edge move",   capped, [4; 2; 0.5], [1; 0.1; 0.1], [6; 4; 4], [true; false; false], 3000, ...
+                 @(x, f) x(1) == 3 && abs(f - 13.5) < 1e-5
 };
 for k = 1:rows(cases)
   [name, fun, x0, lb, ub, isint, budget, good] = cases{k, :};
@@ -57,7 +68,7 @@ for k = 1:rows(cases)
   expect_true(all(all(P >= lb & P <= ub)), "%s: every evaluated point lies inside the bounds", name);
   expect_true(all(all(P(isint, :) == round(P(isint, :)))), "%s: integer parameters stay whole numbers", name);
   % the best of all evaluations is what comes back
-  costs = arrayfun(@(j) fun(P(:, j)), 1:columns(P));
+  costs = evaluate_point(@(X) each_column(fun, X), P);
   expect_equal(f, min([costs, f0]), [name ": the best point evaluated is returned"]);
 end
 
