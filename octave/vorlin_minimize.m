@@ -105,12 +105,21 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %   temperature_anneal_scale       1 (so that c = -ln(temperature_ratio_scale))
 %   temperature_ratio_scale        exp(-c), c = ln(T1/T2) / (K^(1/n) - 1)
 %   initial_parameter_temperature  T0 = T1*exp(c), at most 1e6
-%   cost_parameter_scale_ratio     1
+%   cost_parameter_scale_ratio     1 (0.5 around the best point, below)
 %   limit_generated                K;  limit_acceptances 0 (off)
 %   user_initial_parameters        1 for run 0 and the runs around the best
 %                                  point, 0 for the random starts
 % with T1 = 1, T2 = 1e-6 for run 0 (the whole box), T1 = 1e-3, T2 = 1e-9
 % around the best point and T1 = 1e-4, T2 = 1e-9 for the random starts.
+% With n >= 8 free variables and a budget of at least 2500*(n+1)
+% evaluations, run 0 ends warmer, at T2 = 1e-3, still choosing among basins
+% (the polish takes its best point to the last digits), runs 1, 5, 9, ...
+% around the best point go from T1 = 1e-2 to T2 = 1e-6, warm enough to
+% jump into a neighbouring basin, and the runs around the best point lower
+% their cost temperature half as fast (cost_parameter_scale_ratio 0.5), so
+% that they still accept the climb out of their basin. The engine's law
+% puts nearly all the points of a run near its final temperature when n is
+% large.
 % The engine's defaults hold for every other option. options.Engine
 % overrides any of these, in every run. Without this fit the engine's
 % defaults freeze a 2-D run after about 1,300 points while a 10-D run stays

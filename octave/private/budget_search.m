@@ -10,9 +10,17 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   %   explores the whole box; odd runs anneal again around the best point so
   %   far, at a low temperature; the other even runs start from random
   %   points. On a small budget (at least 100 and below 250 evaluations per
-  %   n + 1) every later run starts from random points. Each run gets 15 % of the budget (run 0) or 20 % of what is
-  %   left, and engine settings fitted to that share (engine_settings_for),
-  %   with opts.Engine over them. The polish (opts.Polish) is polish_point.
+  %   n + 1) every later run starts from random points. Each run gets 15 %
+  %   of the budget (run 0) or 20 % of what is left, and engine settings
+  %   fitted to that share (engine_settings_for), with opts.Engine over
+  %   them. The temperatures of the first and the last state of a run,
+  %   relative to each parameter's range: run 0 (the whole box) 1 to 1e-6,
+  %   the runs around the best point 1e-3 to 1e-9, the random starts 1e-4
+  %   to 1e-9. With n >= 8, from a budget of 2500 (n + 1), run 0 ends at
+  %   1e-3, runs 1, 5, 9, ... go from 1e-2 to 1e-6, and the runs around the
+  %   best point lower their cost temperature half as fast
+  %   (cost_parameter_scale_ratio 0.5).
+  %   The polish (opts.Polish) is polish_point.
   %   The search stalls once opts.MaxStallRuns runs in a row lowered the best
   %   cost by no more than opts.FunctionTolerance * (1 + |best cost|).
   %
@@ -37,6 +45,27 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
   % that pays for several restarts finds more basins from random points;
   % below that, staying near the best point pays better
   random_only = plan < 250 * (n + 1) && plan >= 5 * min_run;
+  % The engine's schedule T0 exp(-c k^(1/n)) spends nearly all the states
+  % of a run near its final temperature once n is large. With many
+  % variables and a long budget, run 0 therefore ends warm, still choosing
+  % among basins, and leaves the last digits to the polish; every other run
+  % around the best point starts warm enough to jump into a neighbouring
+  % basin, and the ones between stay cold, to settle the basin found. The
+  % runs around the best point then also lower their cost temperature half
+  % as fast as their parameter temperatures, so that they still accept the
+  % climb out of the basin they start in.
+  whole_box = [1, 1e-6];
+  around_best = [1e-3, 1e-9];
+  around_best_warm = around_best;
+  around_best_cost_ratio = 1;
+  if (n >= 8)
+    if (plan >= 2500 * (n + 1))
+      whole_box = [1, 1e-3];
+      around_best_warm = [1e-2, 1e-6];
+      around_best_cost_ratio = 0.5;
+    end
+  end
+  from_random = [1e-4, 1e-9];
   best_x = NaN (problem.n, 1);
   best_f = NaN;
   used = 0;
@@ -93,7 +122,8 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
     rproblem = problem;
     if (k == 0)
       start = 'x0';
-      settings = engine_settings_for (n, cap);
+      settings = engine_settings_for (n, cap, 'first_temperature', whole_box(1), ...
+                                      'final_temperature', whole_box(2));
       settings.user_initial_parameters = 1;
     elseif (after_sample || mod (k, 2) == 1 && ! isnan (best_f) && ! random_only)
       % around the best point; always so after the sample, whose valid
@@ -101,11 +131,18 @@ function run = budget_search (fun, outputs, problem, opts, budget, progress, clo
       after_sample = false;
       start = 'best';
       rproblem.x0 = best_x;
-      settings = engine_settings_for (n, cap, 'first_temperature', 1e-3, 'final_temperature', 1e-9);
+      temperatures = around_best_warm;
+      if (mod (k, 4) == 3)
+        temperatures = around_best;
+      end
+      settings = engine_settings_for (n, cap, 'first_temperature', temperatures(1), ...
+                                      'final_temperature', temperatures(2), ...
+                                      'cost_ratio', around_best_cost_ratio);
       settings.user_initial_parameters = 1;
     else
       start = 'random';
-      settings = engine_settings_for (n, cap, 'first_temperature', 1e-4, 'final_temperature', 1e-9);
+      settings = engine_settings_for (n, cap, 'first_temperature', from_random(1), ...
+                                      'final_temperature', from_random(2));
       settings.user_initial_parameters = 0;
     end
     given = fieldnames (opts.Engine);
