@@ -8,7 +8,7 @@
 #     --problems a,b,...  problem names (default: the whole suite)
 #     --budgets 1e3,...   budgets (default 1e3,1e4,1e5)
 #     --seeds a:b         seeds (default 1:20)
-#     --peer-seeds LIST   seeds the peers run per budget, e.g. 1e3:20,1e4:10,1e5:3
+#     --peer-seeds LIST   seeds the peers other than samin run per budget, e.g. 1e3:20,1e4:10,1e5:3
 #                         (the default; vorlin runs every seed)
 #     --solvers a,b,...   solvers (default: every available one)
 #     --out DIR           report folder (default bench/report)
@@ -27,11 +27,13 @@ here=$root/bench/quality
 build_dir=${VORLIN_BUILD_DIR:-$root/build}
 
 all_solvers="vorlin,vorlin-raw,samin,nlopt-crs2,nlopt-directl,nlopt-mlsl,nlopt-isres,nlopt-esch,fminsearch-restarts,scipy-da,scipy-de"
-# vorlin runs every seed at every budget. The peers spend the whole budget
-# at 0.1-0.4 ms per evaluation (their own overhead and the Octave or Python
-# call): to keep the run bounded they run fewer seeds at the larger budgets.
+# vorlin runs every seed at every budget, and so does samin, the peer that
+# vorlin is held against problem by problem at 1e5. The other peers spend
+# the whole budget at 0.1-0.4 ms per evaluation (their own overhead and the
+# Octave or Python call): to keep the run bounded they run fewer seeds at
+# the larger budgets.
 peer_seeds="1e3:20,1e4:10,1e5:3"
-full_seed_solvers=" vorlin "
+full_seed_solvers=" vorlin samin "
 # NLopt's MLSL compares every new sample with all earlier points: its time
 # grows with the square of the evaluations (a 2-D run of 1e5 takes 10-20
 # minutes), so it runs budgets up to 1e4 only.
