@@ -76,16 +76,7 @@ function [x, f, used, info] = polish_point(fun2, x, f, lb, ub, isint, budget, to
     % search each), and the first that ends below f is taken
     used = 0;
     moved = false;
-    ints = find(isint & (ub > lb))';
-    X = zeros(numel(x), 0);
-    for i = ints
-      for step = [1, -1]
-        if x(i) + step >= lb(i) && x(i) + step <= ub(i)
-          X(:, end + 1) = x;
-          X(i, end) = x(i) + step;
-        end
-      end
-    end
+    X = integer_neighbours(x, lb, ub, find(isint & (ub > lb))', false);
     if isempty(X) || columns(X) > budget
       return;
     end

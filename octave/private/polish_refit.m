@@ -49,30 +49,7 @@ function [bx, bf, used, moved] = polish_refit(fun2, x, f, lb, ub, isint, free, b
     done = false;
     % the integer moves that the current real parameters cannot follow: one
     % parameter by +-1, then two at once where there are few
-    Y = zeros(numel(x), 0);
-    for i = ints
-      for s = [1, -1]
-        if x(i) + s >= lb(i) && x(i) + s <= ub(i)
-          Y(:, end + 1) = x;
-          Y(i, end) = x(i) + s;
-        end
-      end
-    end
-    if numel(ints) <= 4
-      for a = 1:numel(ints) - 1
-        for c = a + 1:numel(ints)
-          for sa = [1, -1]
-            for sc = [1, -1]
-              y = x;
-              y(ints([a, c])) = x(ints([a, c])) + [sa; sc];
-              if all(y >= lb & y <= ub)
-                Y(:, end + 1) = y;
-              end
-            end
-          end
-        end
-      end
-    end
+    Y = integer_neighbours(x, lb, ub, ints, numel(ints) <= 4);
     if isempty(Y) || columns(Y) > budget - used
       return;
     end

@@ -95,7 +95,6 @@ function [x, f, used, moved] = quadratic_integer_step(fun2, x, f, lb, ub, isint,
   if isempty(R)
     S = H;
     gs = g;
-    A = zeros(0, 1 + numel(I));
   else
     [CR, bad] = chol(H(R, R));
     if bad
