@@ -56,11 +56,22 @@ function check_inputs (fun, caller)
   if (inputs == 0)
     error ('vorlin:badFun', '%s: fun (%s) takes no input; it is called as fun(x).', caller, shown (fun));
   end
-  if (inputs >= 2 || inputs <= -3)
+  % A named function may take further inputs that it treats as optional
+  % (nargin < 2); only a closure's parameters are all x's to fill.
+  if ((inputs >= 2 || inputs <= -3) && is_anonymous (fun))
     count = abs (inputs) - (inputs < 0);
     error ('vorlin:badFun', ['%s: fun (%s) takes %d inputs, but it is called with x alone, as fun(x); ', ...
                              'give the others through a closure, such as @(x) mycost(x, data).'], ...
            caller, shown (fun), count);
+  end
+end
+
+function yes = is_anonymous (f)
+  try
+    info = functions (f);
+    yes = strcmp (info.type, 'anonymous');
+  catch
+    yes = false;
   end
 end
 

@@ -55,8 +55,6 @@ refused = {
   @() counting_front_cost(0),                    "takes no input; it is called as fun(x)"
   @(x, y) counting_front_cost(x),                "takes 2 inputs, but it is called with x alone"
   @(x, y, varargin) counting_front_cost(x),      "takes 2 inputs"
-  @spring_valid,                                 "fun (spring_valid) takes 2 inputs"
-  "spring_valid",                                "give the others through a closure, such as @(x) mycost(x, data)"
   @no_output_cost,                               "fun (no_output_cost) returns no output"
   @(x) no_output_cost(x),                        "returns no output"
   sprintf("@(x) system('touch %s')", ran_file),  "fun is a string that is not a function name"
@@ -75,6 +73,17 @@ for k = 1:rows(refused)
   expect_equal(FRONT_CALLS, 0, sprintf("evaluations before the refusal of case %d", k));
 end
 expect_true(! exist(ran_file, "file"), "a string given as fun was run");
+
+% A named function may declare further inputs that it treats as optional:
+% nargin cannot tell those from required ones, so it is called as fun(x),
+% by handle and by name, and any error of its own reaches the caller as
+% fun raised it.
+for fun = {@optional_scale_cost, "optional_scale_cost"}
+  [x, fval] = vorlin_minimize(fun{1}, x0, lb, ub, struct("Display", "off", "MaxFunctionEvaluations", 300));
+  expect_true(fval < 1e-3, sprintf("a named fun with an optional input (%s): fval %g", class(fun{1}), fval));
+end
+expect_error_id(@() vorlin_minimize(@spring_valid, x0, lb, ub, struct("Display", "off")), ...
+                "Octave:undefined-function", "'data' undefined");
 
 % The closure keeps the flag: the lowest valid cost lies on the edge
 % sum(x) = 0.5, not at the infeasible corner [0 0].

@@ -13,7 +13,7 @@ function bq_run_solver(name, p, x0, budget, seed)
     case 'vorlin'
       opts = struct('MaxFunctionEvaluations', budget, 'Seed', seed, ...
                     'IntegerVariables', p.intvars, 'Display', 'off');
-      fun = @bq_cost;
+      fun = @(x) bq_cost(x);       % bq_cost takes a second input of its own
       form = 'flag';
       if ~isempty(p.nonlcon)
         known = vorlin_options();
