@@ -66,9 +66,7 @@ funs = {@(x) sum(x(:) .^ 2), @(x) sum(x(:) .^ 2), @fuzz_pair_cost, @(x) fuzz_pai
 % named by the function where its error is raised: they are listed, not
 % failed on, until they are mended; remove an entry once its fault is.
 %   function, the fault
-known_faults = {
-  "even_sample", "one variable and no valid point: the even sample of the box indexes with an empty mask"
-};
+known_faults = cell(0, 2);
 
 pick = @(list) list{randi(numel(list))};
 failures = {};
