@@ -233,11 +233,14 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
     if ~ok
       return;
     end
-    X = repmat(x0, 1, m + sum(both));
-    X(sub2ind(size(X), idx(:)', 1:m)) = x0(idx(:))' + h(:)';
+    % copies of x0 by indexing, each step placed by linear index (repmat
+    % and sub2ind cost more than a cheap evaluation)
+    X = x0(:, ones(1, m + sum(both)));
+    length_x = size(X, 1);
+    X(idx(:)' + (0:m - 1) * length_x) = x0(idx(:))' + h(:)';
     twice = find(both)';
     rows = reshape(idx(twice), 1, []);
-    X(sub2ind(size(X), rows, m + (1:numel(twice)))) = x0(rows)' - reshape(h(twice), 1, []);
+    X(rows + (m - 1 + (1:numel(twice))) * length_x) = x0(rows)' - reshape(h(twice), 1, []);
     if any(out)
       X = min(max(X, lb), ub);      % no rounding past a bound either
     end
