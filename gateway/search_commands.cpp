@@ -388,6 +388,117 @@ void evaluate_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   if (nlhs >= 3) plhs[2] = state_struct(*call).release();
 }
 
+// The host's max and min of two doubles: a NaN second operand gives the
+// first, and x wins ties (so that a line step is placed bit for bit as the
+// front end's min(max(x, lb), ub) places it).
+double host_max(double x, double y) { return std::isnan(y) ? x : (x >= y ? x : y); }
+double host_min(double x, double y) { return std::isnan(y) ? x : (x <= y ? x : y); }
+
+// The backtracking line search of the polish, with each step evaluated
+// through the record as "search evaluate" evaluates a one-point batch:
+// from x along the step d of the parameters in index (1-based), steps 1,
+// 1/4, 1/16, ... projected into [lower, upper], until one satisfies
+// f(xt) < f and f(xt) <= f + 1e-4 * step * slope, budget points were
+// evaluated, a step no longer moves x, or step * max(|d| / width) < 1e-16.
+//   [moved, xt, ft, costs, points] = vorlin('search line', id, line)
+// costs (Inf where a point is invalid) and points (one column each) are
+// the evaluated steps in order; xt, ft are x, f when no step moved.
+void line_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const char* const command = "search line";
+  if (nrhs != 3) refuse_operand(command, "it expects the record id and line.");
+  const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
+  const std::size_t n = call->dimension();
+  const StructOperand line(command, "line", prhs[2]);
+  char requirement[96];
+  std::snprintf(requirement, sizeof requirement, "a real double column of %zu finite values", n);
+  const std::vector<double> x = line.column("x", n, requirement, is_finite);
+  const double f = line.number("f", "a real double scalar, not NaN", is_not_nan);
+  const std::vector<double> index = line.column("index", StructOperand::any_length, "a real double column", is_finite);
+  const std::size_t m = index.size();
+  std::snprintf(requirement, sizeof requirement, "a real double column of %zu values", m);
+  const std::vector<double> d = line.column("step", m, requirement, [](double) { return true; });
+  const std::vector<double> lower = line.column("lower", m, requirement, is_not_nan);
+  const std::vector<double> upper = line.column("upper", m, requirement, is_not_nan);
+  const std::vector<double> width = line.column("width", m, requirement, is_not_nan);
+  const double slope = line.number("slope", "a real double scalar", [](double) { return true; });
+  const double budget = line.number("budget", "a real double scalar", [](double) { return true; });
+  std::vector<std::size_t> rows(m);
+  for (std::size_t j = 0; j < m; ++j) {
+    if (!(index[j] >= 1.0 && index[j] <= static_cast<double>(n) && index[j] == std::floor(index[j]))) {
+      line.refuse("index", "a column of whole numbers from 1 to the number of variables");
+    }
+    rows[j] = static_cast<std::size_t>(index[j]) - 1;
+  }
+  // max(|d| ./ width) as the host takes it: NaN terms are passed over
+  double reach = NAN;
+  for (std::size_t j = 0; j < m; ++j) {
+    const double term = std::fabs(d[j]) / width[j];
+    if (std::isnan(reach) || term > reach) reach = std::isnan(term) ? reach : term;
+  }
+
+  std::vector<double> costs;
+  std::vector<double> points;
+  std::vector<double> xt(x);
+  double ft = f;
+  bool moved = false;
+  double step = 1.0;
+  while (static_cast<double>(costs.size()) < budget) {
+    xt = x;
+    for (std::size_t j = 0; j < m; ++j) {
+      xt[rows[j]] = host_min(host_max(x[rows[j]] + step * d[j], lower[j]), upper[j]);
+    }
+    if (xt == x) break;
+    if (!call->inside_box(xt.data())) refuse_operand(command, "a step of the line lies outside the box of the record.");
+    Evaluation result;
+    bool evaluated = false;
+    {
+      // as one batch of "search evaluate"
+      const PersistentOptionsGuard guard;
+      module_state().options_record->Immediate_Exit = 0;
+      const SearchCall::EvaluationSession session(*call, nullptr);
+      evaluated = call->evaluate(xt.data(), result);
+    }
+    if (!evaluated) {
+      char message[256];
+      std::snprintf(message, sizeof message,
+                    "The call was stopped before every step of the line search was evaluated (%s: %s); %zu steps "
+                    "were evaluated.",
+                    stop_name(call->stop()), stop_description(call->stop()), costs.size());
+      throw IdentifiedError("vorlin:searchStop", message);
+    }
+    ft = result.usable ? result.cost : INFINITY;
+    costs.push_back(ft);
+    points.insert(points.end(), xt.begin(), xt.end());
+    if (ft < f && ft <= f + 1e-4 * step * slope) {
+      moved = true;
+      break;
+    }
+    step = step * 0.25;
+    if (step * reach < 1e-16) break;
+  }
+  if (!moved) {
+    xt = x;
+    ft = f;
+  }
+  plhs[0] = mxCreateLogicalScalar(moved);
+  if (nlhs >= 2) {
+    HostArray point = new_double_array(n, 1);
+    if (n > 0) std::copy_n(xt.begin(), n, mxGetPr(point.get()));
+    plhs[1] = point.release();
+  }
+  if (nlhs >= 3) plhs[2] = new_scalar(ft).release();
+  if (nlhs >= 4) {
+    HostArray row = new_double_array(1, costs.size());
+    if (!costs.empty()) std::copy(costs.begin(), costs.end(), mxGetPr(row.get()));
+    plhs[3] = row.release();
+  }
+  if (nlhs >= 5) {
+    HostArray columns = new_double_array(n, costs.size());
+    if (!points.empty()) std::copy(points.begin(), points.end(), mxGetPr(columns.get()));
+    plhs[4] = columns.release();
+  }
+}
+
 // "search state", and "search close", which frees the record afterwards.
 void state_command(const char* command, mxArray* plhs[], int nrhs, const mxArray* prhs[], bool close) {
   if (nrhs != 2) refuse_operand(command, "it expects the record id.");
@@ -411,6 +522,8 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     with_identified_errors(anneal_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search evaluate") == 0) {
     with_identified_errors(evaluate_command, nlhs, plhs, nrhs, prhs);
+  } else if (std::strcmp(cmd, "search line") == 0) {
+    with_identified_errors(line_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search state") == 0) {
     state_command("search state", plhs, nrhs, prhs, false);
   } else if (std::strcmp(cmd, "search close") == 0) {

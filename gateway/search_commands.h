@@ -3,6 +3,7 @@
 //   id = vorlin('search open', fun, problem, limits)
 //   run = vorlin('search anneal', id, start)
 //   [f, state] = vorlin('search evaluate', id, X)
+//   [moved, xt, ft, costs, points] = vorlin('search line', id, line)
 //   state = vorlin('search state', id)
 //   state = vorlin('search close', id)
 //   vorlin('search discard', id)

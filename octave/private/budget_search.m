@@ -211,7 +211,7 @@ function run = budget_search(problem, search, budget)
     first = used;
     try
       [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
-                                   opts.FunctionTolerance);
+                                   opts.FunctionTolerance, search);
       take_record();
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')

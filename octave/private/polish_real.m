@@ -1,8 +1,9 @@
-function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf)
+function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record)
   % POLISH_REAL  Bounded quasi-Newton search over the parameters marked in
   % FREE; the others stay where they are.
   %
   %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf)
+  %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record)
   %
   %   evaluate  handle: f = evaluate(X) gives the costs of the columns of X,
   %             Inf where a point is invalid
@@ -10,6 +11,9 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   free    logical mask of the parameters to move
   %   budget  most evaluations allowed
   %   tolf    a step that gains less than tolf * (1 + |f|) counts as a stall
+  %   record  the id of the call's record that evaluate evaluates through,
+  %           or [] (the default): with an id the module walks each line
+  %           search itself, the same points in the same order
   %
   %   The gradient comes from forward differences (backward at an upper
   %   bound), switched to central differences once forward steps stop
@@ -21,6 +25,9 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   were invalid, the search ends with polish_edge, which follows the edge
   %   of the valid region; it takes over early once three iterations in a
   %   row made only short steps, or none, beside invalid points.
+  if nargin < 9
+    record = [];
+  end
   used = 0;
   bx = x;
   bf = f;
@@ -32,6 +39,8 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
     return;
   end
   width = ub(idx) - lb(idx);
+  lb_free = lb(idx);
+  ub_free = ub(idx);
   central = false;
   saw_invalid = false;
   H = [];
@@ -179,6 +188,23 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   end
 
   function [moved, xt, ft] = line_search(x, f, xi, d, slope)
+    if ~isempty(record)
+      % the module takes the steps below, each statement of which costs
+      % about as much as a cheap evaluation
+      [moved, xt, ft, line_costs, line_points] = vorlin('search line', record, struct('x', x, 'f', f, ...
+          'index', idx, 'step', d, 'lower', lb_free, 'upper', ub_free, 'width', width, 'slope', slope, ...
+          'budget', budget - used));
+      used = used + numel(line_costs);
+      line_invalid = isinf(line_costs);
+      invalid_steps = invalid_steps + sum(line_invalid);
+      saw_invalid = saw_invalid || any(line_invalid);
+      [low, j] = min(line_costs);
+      if low < bf
+        bf = low;
+        bx = line_points(:, j);
+      end
+      return;
+    end
     step = 1;
     moved = false;
     xt = x;
