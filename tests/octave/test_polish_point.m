@@ -129,3 +129,69 @@ for n = [1, 2, 5, 10, 20]
     expect_equal([s.limit_generated, s.limit_acceptances], [budget, 0], "the run is limited by the budget alone");
   end
 end
+
+% With the call's record given, the module walks the line searches itself
+% ('search line'): the same points in the same order, the same result, and
+% the same stop (vorlin:searchStop) when the record's cap ends the polish
+% in the middle of a line search. Each case is run both ways through a
+% record; fun logs every point it is given. NaN marks an invalid point.
+global POLISH_LOG
+function f = logged_cost(x, g)
+  global POLISH_LOG
+  POLISH_LOG(:, end + 1) = x;
+  f = g(x);
+end
+ring = @(x) ifelse_answer(x(1) * x(2) < 1, NaN, x(1) + 2 * x(2));
+%        name            cost                                         x0              lb             ub           isint               budget  cap
+walks = {"quadratic",    @(x) sum(((x - [0.3; -0.2; 0.7]) .* [1; 10; 100]) .^ 2), [0; 0; 0], -ones(3, 1), ones(3, 1), false(3, 1), 500, Inf
+         "rosenbrock",   rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    Inf
+         "invalid edge", ring,                                        [0.8; 2],       [0.1; 0.1],    [3; 3],      false(2, 1),        600,    Inf
+         "mixed",        mixed,                                       [0; 0; 0; 0],   -5 * ones(4, 1), 6 * ones(4, 1), [true; true; false; false], 2000, Inf
+         "stopped",      rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    23};
+for k = 1:rows(walks)
+  [name, g, x0, lb, ub, isint, budget, cap] = walks{k, :};
+  answers = cell(1, 2);
+  for way = 1:2
+    POLISH_LOG = zeros(numel(x0), 0);
+    box = struct("lb", lb, "ub", ub, "types", 2 * isint - 1, "outputs", 1, "asRow", false, "errorsAsInvalid", false);
+    limits = struct("maxEvaluations", cap, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, ...
+                    "progress", [], "progressEvery", 0, "progressAtBest", false);
+    id = vorlin("search open", @(x) logged_cost(x, g), box, limits);
+    record = [];
+    if way == 2
+      record = id;
+    end
+    stop = "";
+    x = [];
+    f = [];
+    used = [];
+    try
+      [x, f, used] = polish_point(@(X) vorlin("search evaluate", id, X), x0, g(x0), lb, ub, isint, budget, 1e-12, record);
+    catch err
+      stop = err.identifier;
+    end
+    state = vorlin("search close", id);
+    answers{way} = {num2hex(POLISH_LOG(:)), num2hex([x; f; used]), stop, state.evaluations, state.history};
+  end
+  expect_true(isequal(answers{1}{1}, answers{2}{1}), "%s: the line searches of the module evaluate other points", name);
+  expect_true(isequal(answers{1}(2:end), answers{2}(2:end)), "%s: the polish ends otherwise with the module's line searches", name);
+  expect_equal(answers{2}{3}, ifelse_answer(isfinite(cap), "vorlin:searchStop", ""), [name ": how the polish ended"]);
+end
+
+% Bad operands of 'search line' are refused by name.
+box = struct("lb", [-1; -1], "ub", [1; 1], "types", [-1; -1], "outputs", 1, "asRow", false, "errorsAsInvalid", false);
+limits = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, ...
+                "progress", [], "progressEvery", 0, "progressAtBest", false);
+id = vorlin("search open", @(x) sum(x .^ 2), box, limits);
+line = struct("x", [0.5; 0.5], "f", 0.5, "index", [1; 2], "step", [-0.1; -0.1], "lower", [-1; -1], "upper", [1; 1], ...
+              "width", [2; 2], "slope", -0.2, "budget", 10);
+[moved, xt, ft, costs, points] = vorlin("search line", id, line);
+step = [0.5; 0.5] + [-0.1; -0.1];
+expect_true(moved && isequal({xt, ft, costs, points}, {step, sum(step .^ 2), sum(step .^ 2), step}), ...
+            "a first step that pays is taken");
+expect_vorlin_error(@() vorlin("search line", id, setfield(line, "index", [1; 3])), ...
+                    "Error: 'search line': line.index must be a column of whole numbers from 1 to the number of variables.");
+expect_vorlin_error(@() vorlin("search line", id, rmfield(line, "width")), "Error: 'search line': line.width is missing.");
+expect_vorlin_error(@() vorlin("search line", id, setfield(setfield(line, "lower", [-2; -1]), "step", [-2; 0])), ...
+                    "Error: 'search line': a step of the line lies outside the box of the record.");
+vorlin("search discard", id);
