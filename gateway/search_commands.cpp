@@ -3,6 +3,7 @@
 #include "search_commands.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -388,85 +389,134 @@ void evaluate_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   if (nlhs >= 3) plhs[2] = state_struct(*call).release();
 }
 
-// The host's max and min of two doubles: a NaN second operand gives the
-// first, and x wins ties (so that a line step is placed bit for bit as the
-// front end's min(max(x, lb), ub) places it).
-double host_max(double x, double y) { return std::isnan(y) ? x : (x >= y ? x : y); }
-double host_min(double x, double y) { return std::isnan(y) ? x : (x <= y ? x : y); }
+// The host's max and min of two doubles, as the front end's min(max(x, lb),
+// ub) takes them, so that a step is placed bit for bit as it would place
+// it: a NaN y gives x; between arrays a tie gives x, between two scalars it
+// gives y (which tells -0 from 0).
+double host_max(double x, double y, bool scalars) {
+  if (std::isnan(y)) return x;
+  return scalars ? (x > y ? x : y) : (x >= y ? x : y);
+}
+double host_min(double x, double y, bool scalars) {
+  if (std::isnan(y)) return x;
+  return scalars ? (x < y ? x : y) : (x <= y ? x : y);
+}
 
-// The backtracking line search of the polish, with each step evaluated
-// through the record as "search evaluate" evaluates a one-point batch:
-// from x along the step d of the parameters in index (1-based), steps 1,
-// 1/4, 1/16, ... projected into [lower, upper], until one satisfies
-// f(xt) < f and f(xt) <= f + 1e-4 * step * slope, budget points were
-// evaluated, a step no longer moves x, or step * max(|d| / width) < 1e-16.
+// The operands shared by the polish's line search and its gradient: the
+// point, its cost, the moving parameters (index, 1-based), the bounds of
+// every parameter and the ranges of the moving ones, and the budget.
+struct PolishOperands {
+  std::vector<double> x;
+  double f = 0.0;
+  std::vector<std::size_t> rows;  // index - 1
+  std::vector<double> lower;
+  std::vector<double> upper;
+  std::vector<double> width;
+  double budget = 0.0;
+};
+
+PolishOperands polish_operands(const StructOperand& operand, std::size_t n) {
+  PolishOperands polish;
+  char requirement[96];
+  std::snprintf(requirement, sizeof requirement, "a real double column of %zu finite values", n);
+  polish.x = operand.column("x", n, requirement, is_finite);
+  polish.f = operand.number("f", "a real double scalar, not NaN", is_not_nan);
+  polish.lower = operand.column("lower", n, requirement, is_finite);
+  polish.upper = operand.column("upper", n, requirement, is_finite);
+  const std::vector<double> index =
+      operand.column("index", StructOperand::any_length, "a real double column", is_finite);
+  const std::size_t m = index.size();
+  polish.rows.resize(m);
+  for (std::size_t j = 0; j < m; ++j) {
+    if (!(index[j] >= 1.0 && index[j] <= static_cast<double>(n) && index[j] == std::floor(index[j]))) {
+      operand.refuse("index", "a column of whole numbers from 1 to the number of variables");
+    }
+    polish.rows[j] = static_cast<std::size_t>(index[j]) - 1;
+  }
+  std::snprintf(requirement, sizeof requirement, "a real double column of %zu values", m);
+  polish.width = operand.column("width", m, requirement, is_not_nan);
+  polish.budget = operand.number("budget", "a real double scalar, not NaN", is_not_nan);
+  return polish;
+}
+
+// fun at count points (columns of n values) through the record, as one
+// batch of "search evaluate": Inf where a point is invalid, and
+// vorlin:searchStop when a stop leaves points of the batch unevaluated.
+void evaluate_batch(SearchCall& call, const double* points, std::size_t count, double* costs, const char* command) {
+  const std::size_t n = call.dimension();
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!call.inside_box(points + k * n)) refuse_operand(command, "a point of the polish lies outside the box of the record.");
+  }
+  std::size_t evaluated = 0;
+  {
+    const PersistentOptionsGuard guard;
+    module_state().options_record->Immediate_Exit = 0;
+    const SearchCall::EvaluationSession session(call, nullptr);
+    for (; evaluated < count; ++evaluated) {
+      Evaluation result;
+      if (!call.evaluate(points + evaluated * n, result)) break;
+      costs[evaluated] = result.usable ? result.cost : INFINITY;
+    }
+  }
+  if (evaluated < count) {
+    char message[256];
+    std::snprintf(message, sizeof message, "The call was stopped in the polish (%s: %s).", stop_name(call.stop()),
+                  stop_description(call.stop()));
+    throw IdentifiedError("vorlin:searchStop", message);
+  }
+}
+
+HostArray double_matrix(const std::vector<double>& values, std::size_t rows, std::size_t columns) {
+  HostArray matrix = new_double_array(rows, columns);
+  if (!values.empty()) std::copy(values.begin(), values.end(), mxGetPr(matrix.get()));
+  return matrix;
+}
+
+// The backtracking line search of the polish (polish_real), each step one
+// batch of "search evaluate": from x along the step of the moving
+// parameters, steps 1, 1/4, 1/16, ... projected into the bounds, until one
+// gives f(xt) < f and f(xt) <= f + 1e-4 * step * slope, budget points were
+// evaluated, a step no longer moves x, or step * max(|step| ./ width) falls
+// below 1e-16.
 //   [moved, xt, ft, costs, points] = vorlin('search line', id, line)
-// costs (Inf where a point is invalid) and points (one column each) are
-// the evaluated steps in order; xt, ft are x, f when no step moved.
+// costs (Inf where a point is invalid) and points (one column each) are the
+// evaluated steps in order; xt, ft are x, f when no step moved.
 void line_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   const char* const command = "search line";
   if (nrhs != 3) refuse_operand(command, "it expects the record id and line.");
   const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
   const std::size_t n = call->dimension();
   const StructOperand line(command, "line", prhs[2]);
+  const PolishOperands polish = polish_operands(line, n);
+  const std::size_t m = polish.rows.size();
   char requirement[96];
-  std::snprintf(requirement, sizeof requirement, "a real double column of %zu finite values", n);
-  const std::vector<double> x = line.column("x", n, requirement, is_finite);
-  const double f = line.number("f", "a real double scalar, not NaN", is_not_nan);
-  const std::vector<double> index = line.column("index", StructOperand::any_length, "a real double column", is_finite);
-  const std::size_t m = index.size();
   std::snprintf(requirement, sizeof requirement, "a real double column of %zu values", m);
   const std::vector<double> d = line.column("step", m, requirement, [](double) { return true; });
-  const std::vector<double> lower = line.column("lower", m, requirement, is_not_nan);
-  const std::vector<double> upper = line.column("upper", m, requirement, is_not_nan);
-  const std::vector<double> width = line.column("width", m, requirement, is_not_nan);
   const double slope = line.number("slope", "a real double scalar", [](double) { return true; });
-  const double budget = line.number("budget", "a real double scalar", [](double) { return true; });
-  std::vector<std::size_t> rows(m);
-  for (std::size_t j = 0; j < m; ++j) {
-    if (!(index[j] >= 1.0 && index[j] <= static_cast<double>(n) && index[j] == std::floor(index[j]))) {
-      line.refuse("index", "a column of whole numbers from 1 to the number of variables");
-    }
-    rows[j] = static_cast<std::size_t>(index[j]) - 1;
-  }
+  const bool scalars = m == 1;
   // max(|d| ./ width) as the host takes it: NaN terms are passed over
   double reach = NAN;
   for (std::size_t j = 0; j < m; ++j) {
-    const double term = std::fabs(d[j]) / width[j];
-    if (std::isnan(reach) || term > reach) reach = std::isnan(term) ? reach : term;
+    const double term = std::fabs(d[j]) / polish.width[j];
+    if (!std::isnan(term) && (std::isnan(reach) || term > reach)) reach = term;
   }
 
+  const std::vector<double>& x = polish.x;
+  const double f = polish.f;
   std::vector<double> costs;
   std::vector<double> points;
   std::vector<double> xt(x);
   double ft = f;
   bool moved = false;
   double step = 1.0;
-  while (static_cast<double>(costs.size()) < budget) {
+  while (static_cast<double>(costs.size()) < polish.budget) {
     xt = x;
     for (std::size_t j = 0; j < m; ++j) {
-      xt[rows[j]] = host_min(host_max(x[rows[j]] + step * d[j], lower[j]), upper[j]);
+      const std::size_t i = polish.rows[j];
+      xt[i] = host_min(host_max(x[i] + step * d[j], polish.lower[i], scalars), polish.upper[i], scalars);
     }
     if (xt == x) break;
-    if (!call->inside_box(xt.data())) refuse_operand(command, "a step of the line lies outside the box of the record.");
-    Evaluation result;
-    bool evaluated = false;
-    {
-      // as one batch of "search evaluate"
-      const PersistentOptionsGuard guard;
-      module_state().options_record->Immediate_Exit = 0;
-      const SearchCall::EvaluationSession session(*call, nullptr);
-      evaluated = call->evaluate(xt.data(), result);
-    }
-    if (!evaluated) {
-      char message[256];
-      std::snprintf(message, sizeof message,
-                    "The call was stopped before every step of the line search was evaluated (%s: %s); %zu steps "
-                    "were evaluated.",
-                    stop_name(call->stop()), stop_description(call->stop()), costs.size());
-      throw IdentifiedError("vorlin:searchStop", message);
-    }
-    ft = result.usable ? result.cost : INFINITY;
+    evaluate_batch(*call, xt.data(), 1, &ft, command);
     costs.push_back(ft);
     points.insert(points.end(), xt.begin(), xt.end());
     if (ft < f && ft <= f + 1e-4 * step * slope) {
@@ -481,22 +531,107 @@ void line_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     ft = f;
   }
   plhs[0] = mxCreateLogicalScalar(moved);
-  if (nlhs >= 2) {
-    HostArray point = new_double_array(n, 1);
-    if (n > 0) std::copy_n(xt.begin(), n, mxGetPr(point.get()));
-    plhs[1] = point.release();
-  }
+  if (nlhs >= 2) plhs[1] = double_matrix(xt, n, 1).release();
   if (nlhs >= 3) plhs[2] = new_scalar(ft).release();
-  if (nlhs >= 4) {
-    HostArray row = new_double_array(1, costs.size());
-    if (!costs.empty()) std::copy(costs.begin(), costs.end(), mxGetPr(row.get()));
-    plhs[3] = row.release();
+  if (nlhs >= 4) plhs[3] = double_matrix(costs, 1, costs.size()).release();
+  if (nlhs >= 5) plhs[4] = double_matrix(points, n, costs.size()).release();
+}
+
+// The difference gradient of the polish (polish_real) over the moving
+// parameters, its points evaluated in one batch of "search evaluate":
+// forward steps sqrt(eps) * scale (backward at an upper bound, to the
+// farther bound where the range is narrower than the step), or with
+// central true eps^(1/3) * scale both ways wherever both fit, with scale
+// max(|x|, 1e-3 * width). ok is false, and nothing is evaluated, when the
+// budget cannot pay for the points. A difference whose points are not all
+// valid gives 0.
+//   [g, ok, costs, points] = vorlin('search gradient', id, gradient)
+void gradient_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const char* const command = "search gradient";
+  if (nrhs != 3) refuse_operand(command, "it expects the record id and gradient.");
+  const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
+  const std::size_t n = call->dimension();
+  const StructOperand operand(command, "gradient", prhs[2]);
+  const PolishOperands polish = polish_operands(operand, n);
+  const bool central = operand.flag("central");
+  const std::size_t m = polish.rows.size();
+  const bool scalars = m == 1;
+  const std::vector<double>& x = polish.x;
+  const std::vector<double>& lb = polish.lower;
+  const std::vector<double>& ub = polish.upper;
+
+  std::vector<double> h(m, 0.0);
+  std::vector<char> both(m, 0);
+  std::vector<char> out(m, 0);
+  bool any_out = false;
+  std::size_t twice = 0;
+  for (std::size_t j = 0; j < m; ++j) {
+    const std::size_t i = polish.rows[j];
+    const double scale = host_max(std::fabs(x[i]), 1e-3 * polish.width[j], scalars);
+    if (central) {
+      h[j] = std::pow(DBL_EPSILON, 1.0 / 3.0) * scale;
+      both[j] = x[i] + h[j] <= ub[i] && x[i] - h[j] >= lb[i];
+    }
+    if (both[j]) {
+      ++twice;
+      continue;
+    }
+    h[j] = std::sqrt(DBL_EPSILON) * scale;
+    if (x[i] + h[j] > ub[i]) h[j] = -h[j];
+    if (x[i] + h[j] < lb[i]) {
+      // a range narrower than the step: step to the farther bound instead
+      out[j] = 1;
+      any_out = true;
+      const double up = ub[i] - x[i];
+      const double down = lb[i] - x[i];
+      h[j] = -down > up ? down : up;
+    }
   }
-  if (nlhs >= 5) {
-    HostArray columns = new_double_array(n, costs.size());
-    if (!points.empty()) std::copy(points.begin(), points.end(), mxGetPr(columns.get()));
-    plhs[4] = columns.release();
+  const std::size_t count = m + twice;
+  const bool ok = polish.budget >= static_cast<double>(count);
+  std::vector<double> g(m, 0.0);
+  std::vector<double> costs;
+  std::vector<double> points;
+  if (ok) {
+    points.reserve(n * count);
+    for (std::size_t j = 0; j < m; ++j) {
+      points.insert(points.end(), x.begin(), x.end());
+      points[j * n + polish.rows[j]] = x[polish.rows[j]] + h[j];
+    }
+    std::size_t column = m;
+    for (std::size_t j = 0; j < m; ++j) {
+      if (!both[j]) continue;
+      points.insert(points.end(), x.begin(), x.end());
+      points[column * n + polish.rows[j]] = x[polish.rows[j]] - h[j];
+      ++column;
+    }
+    if (any_out) {
+      // no rounding past a bound either
+      const bool one_value = n * count == 1;
+      for (std::size_t k = 0; k < count; ++k) {
+        for (std::size_t i = 0; i < n; ++i) {
+          double& value = points[k * n + i];
+          value = host_min(host_max(value, lb[i], one_value), ub[i], one_value);
+        }
+      }
+    }
+    costs.assign(count, 0.0);
+    evaluate_batch(*call, points.data(), count, costs.data(), command);
+    std::size_t back = m;
+    for (std::size_t j = 0; j < m; ++j) {
+      const double fp = costs[j];
+      if (!both[j]) {
+        if (std::isfinite(fp)) g[j] = (fp - polish.f) / h[j];
+        continue;
+      }
+      const double fm = costs[back++];
+      if (std::isfinite(fp) && std::isfinite(fm)) g[j] = (fp - fm) / (2 * h[j]);
+    }
   }
+  plhs[0] = double_matrix(g, m, 1).release();
+  if (nlhs >= 2) plhs[1] = mxCreateLogicalScalar(ok);
+  if (nlhs >= 3) plhs[2] = double_matrix(costs, 1, costs.size()).release();
+  if (nlhs >= 4) plhs[3] = double_matrix(points, n, costs.size()).release();
 }
 
 // "search state", and "search close", which frees the record afterwards.
@@ -524,6 +659,8 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     with_identified_errors(evaluate_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search line") == 0) {
     with_identified_errors(line_command, nlhs, plhs, nrhs, prhs);
+  } else if (std::strcmp(cmd, "search gradient") == 0) {
+    with_identified_errors(gradient_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search state") == 0) {
     state_command("search state", plhs, nrhs, prhs, false);
   } else if (std::strcmp(cmd, "search close") == 0) {

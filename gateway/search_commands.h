@@ -4,6 +4,7 @@
 //   run = vorlin('search anneal', id, start)
 //   [f, state] = vorlin('search evaluate', id, X)
 //   [moved, xt, ft, costs, points] = vorlin('search line', id, line)
+//   [g, ok, costs, points] = vorlin('search gradient', id, gradient)
 //   state = vorlin('search state', id)
 //   state = vorlin('search close', id)
 //   vorlin('search discard', id)

@@ -12,8 +12,9 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   budget  most evaluations allowed
   %   tolf    a step that gains less than tolf * (1 + |f|) counts as a stall
   %   record  the id of the call's record that evaluate evaluates through,
-  %           or [] (the default): with an id the module walks each line
-  %           search itself, the same points in the same order
+  %           or [] (the default): with an id the module takes each line
+  %           search and each difference gradient itself ('search line',
+  %           'search gradient'), the same points in the same order
   %
   %   The gradient comes from forward differences (backward at an upper
   %   bound), switched to central differences once forward steps stop
@@ -39,8 +40,6 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
     return;
   end
   width = ub(idx) - lb(idx);
-  lb_free = lb(idx);
-  ub_free = ub(idx);
   central = false;
   saw_invalid = false;
   H = [];
@@ -178,6 +177,11 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   function fx = ev(X)
     % counted evaluations of the columns of X; the best point seen is kept
     fx = evaluate(X);
+    take_batch(fx, X);
+  end
+
+  function take_batch(fx, X)
+    % the count and the best point after the columns of X were evaluated
     used = used + size(X, 2);
     saw_invalid = saw_invalid || any(isinf(fx));
     [low, j] = min(fx);
@@ -192,17 +196,10 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
       % the module takes the steps below, each statement of which costs
       % about as much as a cheap evaluation
       [moved, xt, ft, line_costs, line_points] = vorlin('search line', record, struct('x', x, 'f', f, ...
-          'index', idx, 'step', d, 'lower', lb_free, 'upper', ub_free, 'width', width, 'slope', slope, ...
-          'budget', budget - used));
-      used = used + numel(line_costs);
-      line_invalid = isinf(line_costs);
-      invalid_steps = invalid_steps + sum(line_invalid);
-      saw_invalid = saw_invalid || any(line_invalid);
-      [low, j] = min(line_costs);
-      if low < bf
-        bf = low;
-        bx = line_points(:, j);
-      end
+          'index', idx, 'lower', lb, 'upper', ub, 'width', width, 'budget', budget - used, 'step', d, ...
+          'slope', slope));
+      invalid_steps = invalid_steps + sum(isinf(line_costs));
+      take_batch(line_costs, line_points);
       return;
     end
     step = 1;
@@ -233,6 +230,13 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   function [g, ok] = gradient_at(x0, f0)
     % difference gradient at x0, its points evaluated in one batch; ok false
     % when the budget cannot pay for it
+    if ~isempty(record)
+      % the module takes the steps below, the same points in the same order
+      [g, ok, gradient_costs, gradient_points] = vorlin('search gradient', record, struct('x', x0, 'f', f0, ...
+          'index', idx, 'lower', lb, 'upper', ub, 'width', width, 'budget', budget - used, 'central', central));
+      take_batch(gradient_costs, gradient_points);
+      return;
+    end
     g = zeros(m, 1);
     scale = max(abs(x0(idx)), 1e-3 * width);
     h = zeros(m, 1);

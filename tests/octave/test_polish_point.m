@@ -130,10 +130,10 @@ for n = [1, 2, 5, 10, 20]
   end
 end
 
-% With the call's record given, the module walks the line searches itself
-% ('search line'): the same points in the same order, the same result, and
+% With the call's record given, the module takes the line searches and the
+% difference gradients itself ('search line', 'search gradient'): the same points in the same order, the same result, and
 % the same stop (vorlin:searchStop) when the record's cap ends the polish
-% in the middle of a line search. Each case is run both ways through a
+% in the middle of a line search or a gradient. Each case is run both ways through a
 % record; fun logs every point it is given. NaN marks an invalid point.
 global POLISH_LOG
 function f = logged_cost(x, g)
@@ -147,7 +147,10 @@ walks = {"quadratic",    @(x) sum(((x - [0.3; -0.2; 0.7]) .* [1; 10; 100]) .^ 2)
          "rosenbrock",   rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    Inf
          "invalid edge", ring,                                        [0.8; 2],       [0.1; 0.1],    [3; 3],      false(2, 1),        600,    Inf
          "mixed",        mixed,                                       [0; 0; 0; 0],   -5 * ones(4, 1), 6 * ones(4, 1), [true; true; false; false], 2000, Inf
-         "stopped",      rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    23};
+         "narrow range", @(x) (x(1) - 0.3) ^ 2 + 1e12 * (x(2) - 1) ^ 2, [0.9; 1 + 1e-10], [0; 1],        [1; 1 + 1e-10], false(2, 1),    300,    Inf
+         "one real",     @(x) 50 * (x(2) - x(1)) ^ 2 + (x(2) - 3.3) ^ 2, [0; 0],         [-5; -5],      [5; 5],      [true; false],      3000,   Inf
+         "stopped",      rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    23
+         "stopped in a gradient", rosen,                              [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    1};
 for k = 1:rows(walks)
   [name, g, x0, lb, ub, isint, budget, cap] = walks{k, :};
   answers = cell(1, 2);
@@ -173,8 +176,8 @@ for k = 1:rows(walks)
     state = vorlin("search close", id);
     answers{way} = {num2hex(POLISH_LOG(:)), num2hex([x; f; used]), stop, state.evaluations, state.history};
   end
-  expect_true(isequal(answers{1}{1}, answers{2}{1}), "%s: the line searches of the module evaluate other points", name);
-  expect_true(isequal(answers{1}(2:end), answers{2}(2:end)), "%s: the polish ends otherwise with the module's line searches", name);
+  expect_true(isequal(answers{1}{1}, answers{2}{1}), "%s: the line searches and gradients of the module evaluate other points", name);
+  expect_true(isequal(answers{1}(2:end), answers{2}(2:end)), "%s: the polish ends otherwise with the module's line searches and gradients", name);
   expect_equal(answers{2}{3}, ifelse_answer(isfinite(cap), "vorlin:searchStop", ""), [name ": how the polish ended"]);
 end
 
@@ -193,5 +196,11 @@ expect_vorlin_error(@() vorlin("search line", id, setfield(line, "index", [1; 3]
                     "Error: 'search line': line.index must be a column of whole numbers from 1 to the number of variables.");
 expect_vorlin_error(@() vorlin("search line", id, rmfield(line, "width")), "Error: 'search line': line.width is missing.");
 expect_vorlin_error(@() vorlin("search line", id, setfield(setfield(line, "lower", [-2; -1]), "step", [-2; 0])), ...
-                    "Error: 'search line': a step of the line lies outside the box of the record.");
+                    "Error: 'search line': a point of the polish lies outside the box of the record.");
+gradient = struct("x", [0.5; 0.5], "f", 0.5, "index", [1; 2], "lower", [-1; -1], "upper", [1; 1], "width", [2; 2], ...
+                  "budget", 1, "central", false);
+[g, ok, costs] = vorlin("search gradient", id, gradient);
+expect_true(isequal({g, ok, costs}, {[0; 0], false, zeros(1, 0)}), "a gradient the budget cannot pay for evaluates nothing");
+expect_vorlin_error(@() vorlin("search gradient", id, rmfield(gradient, "central")), ...
+                    "Error: 'search gradient': gradient.central is missing.");
 vorlin("search discard", id);
