@@ -12,9 +12,9 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   budget  most evaluations allowed
   %   tolf    a step that gains less than tolf * (1 + |f|) counts as a stall
   %   record  the id of the call's record that evaluate evaluates through,
-  %           or [] (the default): with an id the module takes each line
-  %           search and each difference gradient itself ('search line',
-  %           'search gradient'), the same points in the same order
+  %           or [] (the default): with an id the module takes the
+  %           iterations itself ('search polish'), the same points in the
+  %           same order; the edge and compass searches stay here
   %
   %   The gradient comes from forward differences (backward at an upper
   %   bound), switched to central differences once forward steps stop
@@ -47,7 +47,16 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   invalid_steps = 0;             % invalid points met by the line searches
   counted = 0;
   at_edge = 0;                   % iterations in a row whose steps met them
-  [g, ok] = gradient_at(x, f);
+  ok = false;
+  if ~isempty(record)
+    % the module takes the iterations below, the same points in the same
+    % order: each statement here costs about as much as a cheap evaluation
+    [bx, bf, used, info.iterations, info.reason, saw_invalid] = vorlin('search polish', record, ...
+        struct('x', x, 'f', f, 'index', idx, 'lower', lb, 'upper', ub, 'width', width, 'budget', budget, ...
+               'tolf', tolf));
+  else
+    [g, ok] = gradient_at(x, f);
+  end
   while ok
     at_edge = (at_edge + 1) * (invalid_steps > counted);
     counted = invalid_steps;
