@@ -614,49 +614,6 @@ HostArray double_matrix(const std::vector<double>& values, std::size_t rows, std
   return matrix;
 }
 
-//   [moved, xt, ft, costs, points] = vorlin('search line', id, line)
-// costs (Inf where a point is invalid) and points (one column each) are the
-// evaluated steps in order.
-void line_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  const char* const command = "search line";
-  if (nrhs != 3) refuse_operand(command, "it expects the record id and line.");
-  const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
-  const std::size_t n = call->dimension();
-  const StructOperand line(command, "line", prhs[2]);
-  const PolishOperands polish = polish_operands(line, n);
-  char requirement[96];
-  std::snprintf(requirement, sizeof requirement, "a real double column of %zu values", polish.box.rows.size());
-  const std::vector<double> d = line.column("step", polish.box.rows.size(), requirement, [](double) { return true; });
-  const double slope = line.number("slope", "a real double scalar", [](double) { return true; });
-  PolishBatch batch;
-  std::vector<double> xt;
-  double ft = 0.0;
-  const bool moved = line_steps(*call, polish.box, polish.x, polish.f, d, slope, polish.budget, batch, xt, ft, command);
-  plhs[0] = mxCreateLogicalScalar(moved);
-  if (nlhs >= 2) plhs[1] = double_matrix(xt, n, 1).release();
-  if (nlhs >= 3) plhs[2] = new_scalar(ft).release();
-  if (nlhs >= 4) plhs[3] = double_matrix(batch.costs, 1, batch.costs.size()).release();
-  if (nlhs >= 5) plhs[4] = double_matrix(batch.points, n, batch.costs.size()).release();
-}
-
-//   [g, ok, costs, points] = vorlin('search gradient', id, gradient)
-void gradient_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  const char* const command = "search gradient";
-  if (nrhs != 3) refuse_operand(command, "it expects the record id and gradient.");
-  const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
-  const std::size_t n = call->dimension();
-  const StructOperand operand(command, "gradient", prhs[2]);
-  const PolishOperands polish = polish_operands(operand, n);
-  const bool central = operand.flag("central");
-  PolishBatch batch;
-  std::vector<double> g;
-  const bool ok = difference_gradient(*call, polish.box, polish.x, polish.f, central, polish.budget, batch, g, command);
-  plhs[0] = double_matrix(g, polish.box.rows.size(), 1).release();
-  if (nlhs >= 2) plhs[1] = mxCreateLogicalScalar(ok);
-  if (nlhs >= 3) plhs[2] = double_matrix(batch.costs, 1, batch.costs.size()).release();
-  if (nlhs >= 4) plhs[3] = double_matrix(batch.points, n, batch.costs.size()).release();
-}
-
 // The host's matrix products as its reference BLAS forms them, for the
 // quasi-Newton update below: every sum starts from 0 and adds its terms in
 // order of the inner index.
@@ -891,10 +848,6 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     with_identified_errors(anneal_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search evaluate") == 0) {
     with_identified_errors(evaluate_command, nlhs, plhs, nrhs, prhs);
-  } else if (std::strcmp(cmd, "search line") == 0) {
-    with_identified_errors(line_command, nlhs, plhs, nrhs, prhs);
-  } else if (std::strcmp(cmd, "search gradient") == 0) {
-    with_identified_errors(gradient_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search polish") == 0) {
     with_identified_errors(polish_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search state") == 0) {

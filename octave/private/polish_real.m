@@ -186,11 +186,6 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   function fx = ev(X)
     % counted evaluations of the columns of X; the best point seen is kept
     fx = evaluate(X);
-    take_batch(fx, X);
-  end
-
-  function take_batch(fx, X)
-    % the count and the best point after the columns of X were evaluated
     used = used + size(X, 2);
     saw_invalid = saw_invalid || any(isinf(fx));
     [low, j] = min(fx);
@@ -201,16 +196,6 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   end
 
   function [moved, xt, ft] = line_search(x, f, xi, d, slope)
-    if ~isempty(record)
-      % the module takes the steps below, each statement of which costs
-      % about as much as a cheap evaluation
-      [moved, xt, ft, line_costs, line_points] = vorlin('search line', record, struct('x', x, 'f', f, ...
-          'index', idx, 'lower', lb, 'upper', ub, 'width', width, 'budget', budget - used, 'step', d, ...
-          'slope', slope));
-      invalid_steps = invalid_steps + sum(isinf(line_costs));
-      take_batch(line_costs, line_points);
-      return;
-    end
     step = 1;
     moved = false;
     xt = x;
@@ -239,13 +224,6 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   function [g, ok] = gradient_at(x0, f0)
     % difference gradient at x0, its points evaluated in one batch; ok false
     % when the budget cannot pay for it
-    if ~isempty(record)
-      % the module takes the steps below, the same points in the same order
-      [g, ok, gradient_costs, gradient_points] = vorlin('search gradient', record, struct('x', x0, 'f', f0, ...
-          'index', idx, 'lower', lb, 'upper', ub, 'width', width, 'budget', budget - used, 'central', central));
-      take_batch(gradient_costs, gradient_points);
-      return;
-    end
     g = zeros(m, 1);
     scale = max(abs(x0(idx)), 1e-3 * width);
     h = zeros(m, 1);
