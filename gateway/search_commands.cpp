@@ -616,8 +616,12 @@ HostArray double_matrix(const std::vector<double>& values, std::size_t rows, std
 
 // The host's matrix products as its reference BLAS forms them, for the
 // quasi-Newton update below: every sum starts from 0 and adds its terms in
-// order of the inner index.
+// order of the inner index. Between 1x1 operands the host multiplies
+// scalars instead, without the 0 (which tells -0 from 0).
+double host_sum_start(double term, bool scalars) { return scalars ? term : 0.0 + term; }
+
 double host_dot(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() == 1) return a[0] * b[0];
   double sum = 0.0;
   for (std::size_t l = 0; l < a.size(); ++l) sum = sum + a[l] * b[l];
   return sum;
@@ -731,12 +735,13 @@ void polish_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
     std::fill(d.begin(), d.end(), 0.0);
     if (has_h) {
       // d(~held) = -H(~held, ~held) * pg(~held)
+      const bool one_free = std::count(held.begin(), held.end(), 0) == 1;
       for (std::size_t a = 0; a < m; ++a) {
         if (held[a]) continue;
         double sum = 0.0;
         for (std::size_t b = 0; b < m; ++b) {
           if (held[b]) continue;
-          sum = sum + pg[b] * -H[b * m + a];
+          sum = one_free ? pg[b] * -H[b * m + a] : sum + pg[b] * -H[b * m + a];
         }
         d[a] = sum;
       }
@@ -787,16 +792,17 @@ void polish_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
         has_h = true;
       }
       const double rho = 1 / sy;
+      const bool scalars = m == 1;
       for (std::size_t a = 0; a < m; ++a) {
         double sum = 0.0;
-        for (std::size_t b = 0; b < m; ++b) sum = sum + y[b] * H[b * m + a];
+        for (std::size_t b = 0; b < m; ++b) sum = scalars ? y[b] * H[b * m + a] : sum + y[b] * H[b * m + a];
         hy[a] = sum;
       }
       const double coefficient = rho * rho * host_dot(y, hy) + rho;
       for (std::size_t b = 0; b < m; ++b) {
         for (std::size_t a = 0; a < m; ++a) {
-          const double across = (0.0 + hy[b] * s[a]) + (0.0 + s[b] * hy[a]);
-          const double square = 0.0 + s[b] * s[a];
+          const double across = host_sum_start(hy[b] * s[a], scalars) + host_sum_start(s[b] * hy[a], scalars);
+          const double square = host_sum_start(s[b] * s[a], scalars);
           H[b * m + a] = H[b * m + a] - rho * across + coefficient * square;
         }
       }
