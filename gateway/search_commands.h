@@ -3,6 +3,7 @@
 //   id = vorlin('search open', fun, problem, limits)
 //   run = vorlin('search anneal', id, start)
 //   [f, state] = vorlin('search evaluate', id, X)
+//   [bx, bf, used, iterations, reason, sawInvalid] = vorlin('search polish', id, polish)
 //   state = vorlin('search state', id)
 //   state = vorlin('search close', id)
 //   vorlin('search discard', id)

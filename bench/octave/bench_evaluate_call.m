@@ -1,8 +1,7 @@
 % BENCH_EVALUATE_CALL  Cost of one evaluation through the call's record, one
 % point per call, as the polish and the Hessian ask: vorlin('search
 % evaluate', id, x) called directly, through the closure the front end
-% hands its local searches, through the private search_evaluate, and
-% through the wrapper the front end used before the module raised
+% hands its local searches, and through the wrapper the front end used before the module raised
 % vorlin:searchStop itself (a try/catch, a rethrow helper and a NaN test
 % around the same call). fun alone is the floor. Then the cost of errors
 % taken as invalid points (errorsAsInvalid, the option FunctionErrors
@@ -41,7 +40,6 @@ function id = open_record(fun, errors_as_invalid)
   id = vorlin('search open', fun, problem, limits);
 end
 
-addpath(fullfile(fileparts(which('vorlin_minimize')), 'private'), '-end');  % search_evaluate
 fun = @(x) x(1) * x(1) + x(2) * x(2);
 x = [0.3; 0.4];
 calls = 20000;
@@ -49,16 +47,15 @@ rounds = 15;
 id = open_record(fun, false);
 caught = open_record(fun, true);
 closure = @(X) vorlin('search evaluate', id, X);
-kinds = {'vorlin(''search evaluate'', id, x)', 'closure @(X) vorlin(...)', 'search_evaluate(id, x)', ...
-         'former wrapper', 'fun(x) alone', 'errorsAsInvalid (caught call)'};
+kinds = {'vorlin(''search evaluate'', id, x)', 'closure @(X) vorlin(...)', 'former wrapper', ...
+         'fun(x) alone', 'errorsAsInvalid (caught call)'};
 best = Inf(1, numel(kinds));
 for round = 1:rounds
   tic; for k = 1:calls, f = vorlin('search evaluate', id, x); end; best(1) = min(best(1), toc / calls);
   tic; for k = 1:calls, f = closure(x); end; best(2) = min(best(2), toc / calls);
-  tic; for k = 1:calls, f = search_evaluate(id, x); end; best(3) = min(best(3), toc / calls);
-  tic; for k = 1:calls, f = former_wrapper(id, x); end; best(4) = min(best(4), toc / calls);
-  tic; for k = 1:calls, f = fun(x); end; best(5) = min(best(5), toc / calls);
-  tic; for k = 1:calls, f = vorlin('search evaluate', caught, x); end; best(6) = min(best(6), toc / calls);
+  tic; for k = 1:calls, f = former_wrapper(id, x); end; best(3) = min(best(3), toc / calls);
+  tic; for k = 1:calls, f = fun(x); end; best(4) = min(best(4), toc / calls);
+  tic; for k = 1:calls, f = vorlin('search evaluate', caught, x); end; best(5) = min(best(5), toc / calls);
 end
 vorlin('search close', id);
 vorlin('search close', caught);

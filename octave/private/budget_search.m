@@ -27,7 +27,10 @@ function run = budget_search(problem, search, budget)
   opts = problem.opts;
   n = sum(problem.ub > problem.lb);
   isint = problem.types > 0;
-  evaluate = @(X) search_evaluate(search, X);
+  % the costs of the columns of X through the record: Inf where a point is
+  % invalid; a stop of the call before every point was evaluated raises
+  % vorlin:searchStop, which unwinds the local search that asked
+  evaluate = @(X) vorlin('search evaluate', search, X);
   first_share = 0.15;
   restart_share = 0.2;
   min_run = 20 * (n + 1);
@@ -133,11 +136,9 @@ function run = budget_search(problem, search, budget)
       settings.(given{j}) = opts.Engine.(given{j});
     end
     start.engine = settings;
-    try
-      r = vorlin('search anneal', search, start);
-    catch err
-      rethrow_fun_error(err);
-    end
+    % fun's own errors and the module's refusals of its outputs pass
+    % through unchanged
+    r = vorlin('search anneal', search, start);
     used = used + r.evaluations;
     last_status = r.engineStatus;
     before = best_f;
@@ -210,7 +211,7 @@ function run = budget_search(problem, search, budget)
     first = used;
     try
       [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
-                                   opts.FunctionTolerance);
+                                   opts.FunctionTolerance, search);
       take_record();
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')

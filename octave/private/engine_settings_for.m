@@ -25,24 +25,34 @@ function settings = engine_settings_for(n, budget, varargin)
   %     'cost_ratio'         [1]     cost_parameter_scale_ratio
   %
   %   settings is a struct whose fields are module option names.
-  p = struct('first_temperature', 1, 'final_temperature', 1e-6, 'cost_ratio', 1);
+  % Read by a switch and built in one struct call: this runs before every
+  % annealing run, and each statement costs about as much as a cheap
+  % evaluation.
+  first = 1;
+  final = 1e-6;
+  ratio = 1;
   for k = 1:2:numel(varargin)
-    p.(varargin{k}) = varargin{k + 1};
+    switch varargin{k}
+      case 'first_temperature'
+        first = varargin{k + 1};
+      case 'final_temperature'
+        final = varargin{k + 1};
+      case 'cost_ratio'
+        ratio = varargin{k + 1};
+      otherwise
+        error('vorlin:badSetting', 'engine_settings_for: there is no setting ''%s''.', varargin{k});
+    end
   end
   n = max(1, n);
   budget = max(2, floor(budget));
-  span = log(p.first_temperature / p.final_temperature);
+  span = log(first / final);
   c = span / (budget ^ (1 / n) - 1);
-  t0 = p.first_temperature * exp(c);
+  t0 = first * exp(c);
   if t0 > 1e6
     t0 = 1e6;
-    c = log(t0 / p.first_temperature);
+    c = log(t0 / first);
   end
-  settings = struct();
-  settings.temperature_anneal_scale = 1;
-  settings.temperature_ratio_scale = exp(-c);
-  settings.initial_parameter_temperature = t0;
-  settings.cost_parameter_scale_ratio = p.cost_ratio;
-  settings.limit_generated = budget;
-  settings.limit_acceptances = 0;
+  settings = struct('temperature_anneal_scale', 1, 'temperature_ratio_scale', exp(-c), ...
+                    'initial_parameter_temperature', t0, 'cost_parameter_scale_ratio', ratio, ...
+                    'limit_generated', budget, 'limit_acceptances', 0);
 end

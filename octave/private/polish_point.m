@@ -1,10 +1,11 @@
-function [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget, tolf)
+function [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget, tolf, record)
   % POLISH_POINT  Local search from a point: a bounded quasi-Newton search
   % over the real parameters with the integer ones held, then a +-1
   % neighbourhood search over the integer parameters, in turn while either
   % gains.
   %
   %   [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget, tolf)
+  %   [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget, tolf, record)
   %
   %   evaluate  handle: f = evaluate(X) gives the costs of the columns of X,
   %             Inf where a point is invalid (a false valid, a NaN cost or
@@ -13,11 +14,16 @@ function [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget
   %   isint   logical mask of the integer parameters
   %   budget  most evaluations allowed; never exceeded
   %   tolf    gains below tolf * (1 + |f|) count as no gain
+  %   record  the id of the call's record that evaluate evaluates through,
+  %           or [] (the default); see polish_real
   %
   %   x, f    the best point evaluated, never worse than the start
   %   used    evaluations made
   %   info    struct: rounds, realEvaluations, modelEvaluations,
   %           integerEvaluations, reason
+  if nargin < 9
+    record = [];
+  end
   isint = logical(isint(:));
   used = 0;
   info = struct('rounds', 0, 'realEvaluations', 0, 'modelEvaluations', 0, 'integerEvaluations', 0, ...
@@ -34,7 +40,7 @@ function [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget
     info.rounds = info.rounds + 1;
     f_round = f;
     if any(free)
-      [x, f, u, r] = polish_real(evaluate, x, f, lb, ub, free, budget - used, tolf);
+      [x, f, u, r] = polish_real(evaluate, x, f, lb, ub, free, budget - used, tolf, record);
       used = used + u;
       info.realEvaluations = info.realEvaluations + u;
       info.reason = r.reason;
@@ -89,7 +95,8 @@ function [x, f, used, info] = polish_point(evaluate, x, f, lb, ub, isint, budget
       if ~isfinite(fc(t)) || used >= budget
         break;
       end
-      [xr, fr, u] = polish_real(evaluate, X(:, t), fc(t), lb, ub, free, min(budget - used, short), tolf);
+      [xr, fr, u] = polish_real(evaluate, X(:, t), fc(t), lb, ub, free, min(budget - used, short), tolf, ...
+                                record);
       used = used + u;
       if fr < f - tolf * (1 + abs(f))
         x = xr;

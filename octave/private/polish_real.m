@@ -1,8 +1,9 @@
-function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf)
+function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record)
   % POLISH_REAL  Bounded quasi-Newton search over the parameters marked in
   % FREE; the others stay where they are.
   %
   %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf)
+  %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record)
   %
   %   evaluate  handle: f = evaluate(X) gives the costs of the columns of X,
   %             Inf where a point is invalid
@@ -10,6 +11,10 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   free    logical mask of the parameters to move
   %   budget  most evaluations allowed
   %   tolf    a step that gains less than tolf * (1 + |f|) counts as a stall
+  %   record  the id of the call's record that evaluate evaluates through,
+  %           or [] (the default): with an id the module takes the
+  %           iterations itself ('search polish'), the same points in the
+  %           same order; the edge and compass searches stay here
   %
   %   The gradient comes from forward differences (backward at an upper
   %   bound), switched to central differences once forward steps stop
@@ -21,6 +26,9 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   were invalid, the search ends with polish_edge, which follows the edge
   %   of the valid region; it takes over early once three iterations in a
   %   row made only short steps, or none, beside invalid points.
+  if nargin < 9
+    record = [];
+  end
   used = 0;
   bx = x;
   bf = f;
@@ -39,7 +47,16 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   invalid_steps = 0;             % invalid points met by the line searches
   counted = 0;
   at_edge = 0;                   % iterations in a row whose steps met them
-  [g, ok] = gradient_at(x, f);
+  ok = false;
+  if ~isempty(record)
+    % the module takes the iterations below, the same points in the same
+    % order: each statement here costs about as much as a cheap evaluation
+    [bx, bf, used, info.iterations, info.reason, saw_invalid] = vorlin('search polish', record, ...
+        struct('x', x, 'f', f, 'index', idx, 'lower', lb, 'upper', ub, 'width', width, 'budget', budget, ...
+               'tolf', tolf));
+  else
+    [g, ok] = gradient_at(x, f);
+  end
   while ok
     at_edge = (at_edge + 1) * (invalid_steps > counted);
     counted = invalid_steps;
@@ -233,11 +250,14 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
     if ~ok
       return;
     end
-    X = repmat(x0, 1, m + sum(both));
-    X(sub2ind(size(X), idx(:)', 1:m)) = x0(idx(:))' + h(:)';
+    % copies of x0 by indexing, each step placed by linear index (repmat
+    % and sub2ind cost more than a cheap evaluation)
+    X = x0(:, ones(1, m + sum(both)));
+    length_x = size(X, 1);
+    X(idx(:)' + (0:m - 1) * length_x) = x0(idx(:))' + h(:)';
     twice = find(both)';
     rows = reshape(idx(twice), 1, []);
-    X(sub2ind(size(X), rows, m + (1:numel(twice)))) = x0(rows)' - reshape(h(twice), 1, []);
+    X(rows + (m - 1 + (1:numel(twice))) * length_x) = x0(rows)' - reshape(h(twice), 1, []);
     if any(out)
       X = min(max(X, lb), ub);      % no rounding past a bound either
     end

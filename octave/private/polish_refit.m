@@ -192,7 +192,7 @@ function [bx, bf, used, moved] = polish_refit(evaluate, x, f, lb, ub, isint, fre
       end
       others = find(~polished);
       others = others(others > c);
-      rest = repmat(z, 1, numel(others));
+      rest = z(:, ones(1, numel(others)));
       rest(ints, :) = Y(ints, others);
       pick = c;
       if ~isempty(rest) && size(rest, 2) <= budget - used

@@ -48,7 +48,8 @@ function [x, f, used, moved] = quadratic_integer_step(evaluate, x, f, lb, ub, is
   a = a(v);
   b = b(v);
   % the points: x + a_i e_i, x + b_i e_i, then x + a_i e_i + a_j e_j
-  X = repmat(x(:), 1, need);
+  x_column = x(:);
+  X = x_column(:, ones(1, need));   % copies by indexing: far cheaper than repmat
   col = 0;
   for i = 1:m
     X(v(i), col + 1) = x(v(i)) + a(i);
@@ -118,7 +119,7 @@ function [x, f, used, moved] = quadratic_integer_step(evaluate, x, f, lb, ub, is
   if isempty(Z) || used + size(Z, 2) > budget
     return;
   end
-  Y = repmat(x0, 1, size(Z, 2));
+  Y = x0(:, ones(1, size(Z, 2)));
   Y(v(I), :) = Z;
   if ~isempty(R)
     dR = -A(:, 1) - A(:, 2:end) * (Z - xi);

@@ -129,3 +129,86 @@ for n = [1, 2, 5, 10, 20]
     expect_equal([s.limit_generated, s.limit_acceptances], [budget, 0], "the run is limited by the budget alone");
   end
 end
+
+% With the call's record given, the module takes the quasi-Newton
+% iterations itself ('search polish'): the same points in the same order,
+% the same result, and the same stop (vorlin:searchStop) when the record's
+% cap ends the polish in a line search or a gradient. Each case is run both
+% ways through a record; fun logs every point it is given. NaN marks an
+% invalid point. Random bowls in 1 to 7 dimensions, some with their lowest
+% point outside the box, and long valleys follow the fixed cases: they
+% take the sums of the update over every size and the bounds' holds.
+global POLISH_LOG
+function f = logged_cost(x, g)
+  global POLISH_LOG
+  POLISH_LOG(:, end + 1) = x;
+  f = g(x);
+end
+ring = @(x) ifelse_answer(x(1) * x(2) < 1, NaN, x(1) + 2 * x(2));
+%        name            cost                                         x0              lb             ub           isint               budget  cap
+walks = {"quadratic",    @(x) sum(((x - [0.3; -0.2; 0.7]) .* [1; 10; 100]) .^ 2), [0; 0; 0], -ones(3, 1), ones(3, 1), false(3, 1), 500, Inf
+         "rosenbrock",   rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    Inf
+         "invalid edge", ring,                                        [0.8; 2],       [0.1; 0.1],    [3; 3],      false(2, 1),        600,    Inf
+         "mixed",        mixed,                                       [0; 0; 0; 0],   -5 * ones(4, 1), 6 * ones(4, 1), [true; true; false; false], 2000, Inf
+         "narrow range", @(x) (x(1) - 0.3) ^ 2 + 1e12 * (x(2) - 1) ^ 2, [0.9; 1 + 1e-10], [0; 1],        [1; 1 + 1e-10], false(2, 1),    300,    Inf
+         "one real",     @(x) 50 * (x(2) - x(1)) ^ 2 + (x(2) - 3.3) ^ 2, [0; 0],         [-5; -5],      [5; 5],      [true; false],      3000,   Inf
+         "stopped",      rosen,                                       [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    23
+         "stopped in a gradient", rosen,                              [-1.2; 1],      [-2; -2],      [2; 2],      false(2, 1),        800,    1
+         "rosenbrock 5", rosen,                                       [-1; 1; -1; 1; -1], -2 * ones(5, 1), 2 * ones(5, 1), false(5, 1), 3000, Inf
+         "one variable", @(x) cos(3 * x(1)) + 0.1 * x(1) ^ 2,         0.4,            -2,            2,           false,              200,    Inf};
+rand("seed", 7);
+for k = 1:24
+  n = 1 + mod(k - 1, 7);
+  centre = 1.5 * (2 * rand(n, 1) - 1);           % some outside the box [-1, 1]
+  weights = 10 .^ (3 * rand(n, 1));
+  twist = orth(rand(n));
+  bowl_k = @(x) sum((weights .* (twist * (x - centre))) .^ 2) + 0.01 * sum(x .^ 4);
+  walks(end + 1, :) = {sprintf("random bowl %d", k), bowl_k, 2 * rand(n, 1) - 1, -ones(n, 1), ones(n, 1), ...
+                       false(n, 1), 150 * (n + 1), Inf};
+end
+for k = 1:rows(walks)
+  [name, g, x0, lb, ub, isint, budget, cap] = walks{k, :};
+  answers = cell(1, 2);
+  for way = 1:2
+    POLISH_LOG = zeros(numel(x0), 0);
+    box = struct("lb", lb, "ub", ub, "types", 2 * isint - 1, "outputs", 1, "asRow", false, "errorsAsInvalid", false);
+    limits = struct("maxEvaluations", cap, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, ...
+                    "progress", [], "progressEvery", 0, "progressAtBest", false);
+    id = vorlin("search open", @(x) logged_cost(x, g), box, limits);
+    record = [];
+    if way == 2
+      record = id;
+    end
+    stop = "";
+    x = [];
+    f = [];
+    used = [];
+    try
+      [x, f, used] = polish_point(@(X) vorlin("search evaluate", id, X), x0, g(x0), lb, ub, isint, budget, 1e-12, record);
+    catch err
+      stop = err.identifier;
+    end
+    state = vorlin("search close", id);
+    answers{way} = {num2hex(POLISH_LOG(:)), num2hex([x; f; used]), stop, state.evaluations, state.history};
+  end
+  expect_true(isequal(answers{1}{1}, answers{2}{1}), "%s: the module's polish evaluates other points", name);
+  expect_true(isequal(answers{1}(2:end), answers{2}(2:end)), "%s: the module's polish ends otherwise", name);
+  expect_equal(answers{2}{3}, ifelse_answer(isfinite(cap), "vorlin:searchStop", ""), [name ": how the polish ended"]);
+end
+
+% Bad operands of 'search polish' are refused by name.
+box = struct("lb", [-1; -1], "ub", [1; 1], "types", [-1; -1], "outputs", 1, "asRow", false, "errorsAsInvalid", false);
+limits = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, ...
+                "progress", [], "progressEvery", 0, "progressAtBest", false);
+id = vorlin("search open", @(x) sum((x + 2) .^ 2), box, limits);   % lowest outside the box
+polish = struct("x", [0.5; 0.5], "f", 0.5, "index", [1; 2], "lower", [-1; -1], "upper", [1; 1], "width", [2; 2], ...
+                "budget", 1, "tolf", 1e-12);
+[bx, bf, used, iterations, reason] = vorlin("search polish", id, polish);
+expect_true(isequal({bx, bf, used, iterations, reason}, {[0.5; 0.5], 0.5, 0, 0, "budget"}), ...
+            "a polish whose budget cannot pay for a gradient evaluates nothing");
+expect_vorlin_error(@() vorlin("search polish", id, setfield(polish, "index", [1; 3])), ...
+                    "Error: 'search polish': polish.index must be a column of whole numbers from 1 to the number of variables.");
+expect_vorlin_error(@() vorlin("search polish", id, rmfield(polish, "tolf")), "Error: 'search polish': polish.tolf is missing.");
+expect_vorlin_error(@() vorlin("search polish", id, setfield(setfield(setfield(polish, "lower", [-3; -1]), "budget", 50), "x", [-0.999; 0.5])), ...
+                    "Error: 'search polish': a point of the polish lies outside the box of the record.");
+vorlin("search discard", id);
