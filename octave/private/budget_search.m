@@ -72,10 +72,24 @@ function run = budget_search(problem, search, budget)
   stalled = 0;
   invalid_runs = 0;
   k = 0;
+  constrained = isfield(problem, 'constraintLayer');
+  feasibility_tried = 0;
   next_sample = 1;
   after_sample = false;
   while used < budget
-    if k > 0 && isnan(best_f)
+    if k > 0 && isnan(best_f) && constrained && feasibility_tried < k
+      % from the least infeasible point towards the constraints
+      feasibility_tried = k;
+      phases(end + 1) = feasibility_phase(); %#ok<AGROW>
+      if ~isempty(stopped())
+        stop_reason = stopped();
+        break;
+      end
+      if used >= budget
+        break;
+      end
+      after_sample = ~isnan(best_f);
+    elseif k > 0 && isnan(best_f) && ~constrained
       % no valid point is known after a whole run: the runs stay near the
       % invalid points they start from, so sample the box evenly until a
       % valid point turns up, and polish it. x0 comes first: a run whose
@@ -209,9 +223,17 @@ function run = budget_search(problem, search, budget)
     % best point in the record
     first = used;
     try
-      [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
-                                   opts.FunctionTolerance);
+      if constrained
+        constrained_polish(search, problem, x, share);
+        polished = NaN;
+      else
+        [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
+                                     opts.FunctionTolerance);
+      end
       take_record();
+      if constrained
+        polished = best_f;
+      end
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')
         rethrow(err);
@@ -231,6 +253,18 @@ function run = budget_search(problem, search, budget)
       best_f = state.fval;
       best_x = state.x;
     end
+  end
+
+  function phase = feasibility_phase()
+    % the constrained polish from the least infeasible point found so far
+    start_used = used;
+    layer = constraint_layer('state', problem.constraintLayer);
+    if ~isempty(layer.leastX) && used < budget
+      polish_from(layer.leastX, NaN, min(budget - used, polish_cap));
+    end
+    phase = struct('start', 'feasibility', 'seed', opts.Seed, 'evaluations', 0, 'best', NaN, ...
+                   'engineStatus', NaN, 'polishEvaluations', used - start_used, 'polishBest', best_f, ...
+                   'bestSoFar', best_f);
   end
 
   function phase = sample_until_valid()
