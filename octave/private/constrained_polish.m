@@ -52,24 +52,28 @@ function info = constrained_polish (search, problem, x, budget)
   % integer moves, each followed by a short search over the real variables
   ints = find (isint & ub > lb)';
   rounds = 0;
-  while (~isempty (ints) && info.used < budget && rounds < 4)
+  while (~isempty (ints) && info.used < budget && rounds < 50)
     rounds = rounds + 1;
     moved = false;
     for j = ints
       for step = [-1, 1]
-        xt = point.x;
-        xt(j) = xt(j) + step;
-        if (xt(j) < lb(j) || xt(j) > ub(j) || info.used >= budget)
-          continue;
-        end
-        trial = evaluated (xt);
-        if (isempty (trial))
-          return;
-        end
-        if (any (free))
-          trial = real_search (trial, min (budget - info.used, 40 * (sum (free) + 1)));
-        end
-        if (better (trial, point))
+        % steps on in a direction while they gain
+        while (true)
+          xt = point.x;
+          xt(j) = xt(j) + step;
+          if (xt(j) < lb(j) || xt(j) > ub(j) || info.used >= budget)
+            break;
+          end
+          trial = evaluated (xt);
+          if (isempty (trial))
+            break;
+          end
+          if (any (free))
+            trial = real_search (trial, min (budget - info.used, 40 * (sum (free) + 1)));
+          end
+          if (~better (trial, point))
+            break;
+          end
           point = trial;
           moved = true;
         end
@@ -154,7 +158,7 @@ function info = constrained_polish (search, problem, x, budget)
     m = numel (idx);
     nc = numel (point.c);
     ne = numel (point.ceq);
-    B = eye (m);
+    B = [];
     mu = 0;
     fresh_model = true;
     grad_old = [];
@@ -177,6 +181,10 @@ function info = constrained_polish (search, problem, x, budget)
       g = ((diff.f - point.f) ./ hs)';
       J = ([diff.c; diff.ceq] - [point.c; point.ceq]) ./ hs;
       gl = g + J' * lambda;
+      if (isempty (B))
+        % a first step of about a tenth of the box
+        B = eye (m) * max (10 * norm (g), 1e-8 * (1 + abs (point.f)));
+      end
       if (~isempty (grad_old))
         % damped BFGS update of the Lagrangian's model
         s = step_taken;
@@ -255,6 +263,9 @@ function info = constrained_polish (search, problem, x, budget)
         alpha = alpha / 4;
       end
       if (isempty (accepted))
+        if (~isempty (getenv ('CPDBG')))
+          fprintf ('fail it %d f %.10g ok %d |d| %.3g slope %.3g\n', info.iterations, point.f, ok, max (abs (d)), slope);
+        end
         failures = failures + 1;
         if (failures >= 2 || fresh_model)
           break;
@@ -264,6 +275,9 @@ function info = constrained_polish (search, problem, x, budget)
         continue;
       end
       failures = 0;
+      if (~isempty (getenv ('CPDBG')))
+        fprintf ('it %d f %.10g viol %.3g ok %d alpha %g |d| %.3g mu %.3g used %d\n', info.iterations, accepted.f, accepted.violation, ok, alpha, max (abs (d)), mu, info.used);
+      end
       step_taken = (accepted.x(idx) - xc(idx)) ./ scale;
       gain = phi0 - merit (accepted, mu);
       point = accepted;
@@ -320,6 +334,9 @@ function [d, mult, ok] = small_qp (B, g, A, b, E, e)
     k = size (Aw, 1);
     K = [B, Aw'; Aw, zeros(k)];
     if (rcond (K) < 1e-14)
+      if (~isempty (getenv ('CPDBG')))
+        fprintf ('qp rcond %g at iteration %d with %d rows\n', rcond (K), iteration, k);
+      end
       return;
     end
     solution = K \ [-g; bw];
@@ -340,6 +357,18 @@ function [d, mult, ok] = small_qp (B, g, A, b, E, e)
       mult(rows + 1:end) = nu(1:ne);
       ok = true;
       return;
+    end
+    if (k + 1 > m || rcond ([B, [Aw; A(j, :)]'; [Aw; A(j, :)], zeros(k + 1)]) < 1e-14)
+      % row j depends on the working rows: it takes the place of the one
+      % whose multiplier falls to zero first as row j enters
+      r = Aw' \ A(j, :)';
+      r = r(ne + 1:end);
+      candidates = find (r > 1e-10);
+      if (isempty (candidates))
+        return;                   % the constraints cannot all hold
+      end
+      [~, t] = min (inequality(candidates) ./ r(candidates));
+      working(active(candidates(t))) = false;
     end
     working(j) = true;
   end
