@@ -41,6 +41,24 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %   options  a struct from vorlin_options, or a plain struct with the same
 %            field names (matched in any capitals); see help vorlin_options.
 %
+% Constraints: the option NonlinearConstraints takes a function (a handle or
+% a name) called as [c, ceq] = nonlcon(x), with x in the shape of x0; x is
+% feasible when every c <= ConstraintTolerance (default 1e-6) and every
+% |ceq| <= ConstraintTolerance (ceq = [] when there are no equalities).
+% fun and nonlcon are each called once per point, and the pair counts as
+% one evaluation. c and ceq must be real numeric vectors without NaN (Inf in
+% c marks a point far outside), of the same lengths at every point;
+% anything else ends the call with vorlin:badConstraints. fun may still
+% return [cost, valid]: a false valid makes the point infeasible too. The
+% search anneals on a penalised cost (the cost plus a weighed sum of the
+% violations), searches from the least infeasible point while none is
+% feasible, and polishes with a local method that follows the constraints
+% (see docs/algorithm.md); x and fval are the best feasible point. Example:
+%   nonlcon = @(x) deal(x(1)^2 + x(2)^2 - 1, []);     % inside the unit disc
+%   o = vorlin_options('NonlinearConstraints', nonlcon, 'Display', 'off');
+%   [x, fval, exitflag, output] = vorlin_minimize(@(x) x(1) + x(2), [0 0], [-2 -2], [2 2], o)
+%   % x = [-0.7071 -0.7071], fval = -1.4142, output.constrviolation <= 1e-6
+%
 % Costs that cannot be compared: a NaN cost, an infinite cost or a cost of
 % magnitude 1e18 or more marks the point invalid, as a false valid does. The
 % search goes on around it; such points never become the result. With
@@ -60,14 +78,19 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %               0  MaxFunctionEvaluations was reached;
 %              -1  an OutputFcn or PlotFcn asked to stop, or fun called
 %                  vorlin ('immediate exit');
-%              -2  no feasible point was found (x and fval are NaN); this
-%                  outranks every other ending;
+%              -2  no feasible point was found (x and fval are NaN; with
+%                  NonlinearConstraints, x is the least infeasible point
+%                  evaluated and fval its cost); this outranks every other
+%                  ending;
 %              -4  the search could not go on: the last MaxStallRuns runs each
 %                  gave up on too many invalid points in a row (x is the
 %                  best valid point found);
 %              -5  MaxTime was reached.
 %   output    a struct with the fields
 %               funcCount     evaluations of fun, all of them counted
+%               constrviolation  with NonlinearConstraints only: the
+%                             largest violation at x, max(0, max(c),
+%                             max(|ceq|)) (NaN when no point had a cost)
 %               funcErrors    evaluations in which fun raised an error taken
 %                             as an invalid point (FunctionErrors 'invalid')
 %               iterations    points the engine generated
