@@ -107,7 +107,9 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             stays sound near a zero coordinate (one-sided
 %                             next to a bound); NaN rows and columns for
 %                             integer and fixed variables; [] when not taken
-%                             (see the option Hessian). It costs 2*m^2
+%                             (see the option Hessian; with
+%                             NonlinearConstraints only when Hessian is
+%                             'on'). It costs 2*m^2
 %                             evaluations for m real free variables, counted
 %                             in funcCount. Standard errors of the real
 %                             variables depend on the cost: for a negative
@@ -215,6 +217,11 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
   if isnumeric(opts.FunctionOutputs)
     outputs = opts.FunctionOutputs;
     undecided = false;
+  end
+  if ~isempty(opts.NonlinearConstraints) && strcmp(opts.Hessian, 'auto')
+    % at an active constraint the difference points leave the feasible
+    % region, where the search cost is not the cost
+    opts.Hessian = 'off';
   end
   problem = check_problem(x0, lb, ub, opts.IntegerVariables, caller);
   problem.fun = fun;

@@ -263,9 +263,6 @@ function info = constrained_polish (search, problem, x, budget)
         alpha = alpha / 4;
       end
       if (isempty (accepted))
-        if (~isempty (getenv ('CPDBG')))
-          fprintf ('fail it %d f %.10g ok %d |d| %.3g slope %.3g\n', info.iterations, point.f, ok, max (abs (d)), slope);
-        end
         failures = failures + 1;
         if (failures >= 2 || fresh_model)
           break;
@@ -275,9 +272,6 @@ function info = constrained_polish (search, problem, x, budget)
         continue;
       end
       failures = 0;
-      if (~isempty (getenv ('CPDBG')))
-        fprintf ('it %d f %.10g viol %.3g ok %d alpha %g |d| %.3g mu %.3g used %d\n', info.iterations, accepted.f, accepted.violation, ok, alpha, max (abs (d)), mu, info.used);
-      end
       step_taken = (accepted.x(idx) - xc(idx)) ./ scale;
       gain = phi0 - merit (accepted, mu);
       point = accepted;
@@ -334,9 +328,6 @@ function [d, mult, ok] = small_qp (B, g, A, b, E, e)
     k = size (Aw, 1);
     K = [B, Aw'; Aw, zeros(k)];
     if (rcond (K) < 1e-14)
-      if (~isempty (getenv ('CPDBG')))
-        fprintf ('qp rcond %g at iteration %d with %d rows\n', rcond (K), iteration, k);
-      end
       return;
     end
     solution = K \ [-g; bw];

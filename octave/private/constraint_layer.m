@@ -17,8 +17,8 @@ function varargout = constraint_layer (command, varargin)
   % every c <= tol and every |ceq| <= tol. Its search cost is then the cost
   % itself, so that the record's best point and fval are the best feasible
   % point and its cost. An infeasible point gets the cost plus a penalty on
-  % its total violation sum(max(c, 0)) + sum(|ceq|), weighed by the scale
-  % of the costs seen (see penalised below); a point that fun marks invalid
+  % its total violation sum(max(c, 0)) + sum(|ceq|), weighed by 1 + |f| for
+  % the first comparable cost f seen; a point that fun marks invalid
   % or whose cost is not finite gets NaN, which the record takes as invalid.
   %
   % 'state' gives the layer: the sizes of c and ceq, the best feasible point
@@ -127,7 +127,7 @@ function [cost, feasible, layer] = evaluate (x, layer)
   else
     if (isnan (layer.weight))
       % the scale of the first comparable cost seen
-      layer.weight = 1e3 * (1 + abs (f));
+      layer.weight = 1 + abs (f);
     end
     cost = f + layer.weight * total;
   end
