@@ -103,7 +103,16 @@ function [cost, feasible, layer] = evaluate (x, layer)
     feasible = valid;
     return;
   end
-  [c, ceq] = layer.nonlcon (x);
+  try
+    [c, ceq] = layer.nonlcon (x);
+  catch err
+    if (asks_too_many (err))
+      error ('vorlin:badConstraints', ['%s: option NonlinearConstraints (%s) gave fewer than two outputs; ', ...
+                                       'it must return [c, ceq] (ceq = [] when there are no equalities).'], ...
+             layer.caller, func2str (layer.nonlcon));
+    end
+    rethrow (err);
+  end
   if (isempty (layer.sizes))
     layer = first_sizes (layer, c, ceq, x);
   end
@@ -156,15 +165,20 @@ function [f, valid, outputs] = first_call (fun, x)
   try
     [f, valid] = fun (x);
   catch err
-    short = ~isempty (regexp (err.message, '(undefined in return list|called with too many outputs)', 'once')) ...
-            || any (strcmp (err.identifier, {'MATLAB:TooManyOutputs', 'MATLAB:maxlhs', 'MATLAB:unassignedOutputs'}));
-    if (~short)
+    if (~asks_too_many (err))
       rethrow (err);
     end
     outputs = 1;
     f = fun (x);
     valid = true;
   end
+end
+
+function yes = asks_too_many (err)
+  % the error of a call that asks a function for more outputs than it gives
+  yes = any (strcmp (err.identifier, {'MATLAB:TooManyOutputs', 'MATLAB:maxlhs', 'MATLAB:unassignedOutputs'})) ...
+        || ~isempty (regexp (err.message, ['(undefined in return list|called with too many outputs|', ...
+                                            'invalid number of output arguments)'], 'once'));
 end
 
 function layer = first_sizes (layer, c, ceq, x)

@@ -56,6 +56,8 @@ bad = {
   @(x) deal([], {1}),               1e-6, "vorlin:badConstraints", "is a cell; [c, ceq] = nonlcon(x) must return numeric"
   @(x) deal([], [x(1); NaN]),       1e-6, "vorlin:badConstraints", "ceq(2) is NaN"
   @growing,                         1e-6, "vorlin:badConstraints", "c has 2 elements at x = "
+  @(x) x(1),                        1e-6, "vorlin:badConstraints", "gave fewer than two outputs; it must return [c, ceq]"
+  "sin",                            1e-6, "vorlin:badConstraints", "gave fewer than two outputs"
 };
 for k = 1:rows(bad)
   o = quiet("NonlinearConstraints", bad{k, 1}, "ConstraintTolerance", bad{k, 2}, "MaxFunctionEvaluations", 500);
