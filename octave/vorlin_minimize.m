@@ -68,7 +68,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % Outputs:
 %   x         the best valid point among all evaluations (derivative steps
 %             included), in the shape of x0; NaN (size of x0) when no valid
-%             point was found.
+%             point was found. With NonlinearConstraints, the best feasible
+%             point, or the least infeasible one when none was feasible.
 %   fval      its cost; NaN when no valid point was found.
 %   exitflag  how the run ended:
 %               1  the best cost stalled: MaxStallRuns annealing runs in a
@@ -126,7 +127,11 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             polished) and bestSoFar (over all phases); and
 %                             one with start 'sample' (engineStatus NaN) for
 %                             the even sample of the box that follows a run
-%                             that found no valid point
+%                             that found no valid point (with
+%                             NonlinearConstraints, start 'feasibility': the
+%                             constrained polish from the least infeasible
+%                             point, with its evaluations in
+%                             polishEvaluations)
 %             iterations and engineStatus count all runs and give the last
 %             run's status.
 %

@@ -21,7 +21,9 @@ function run = budget_search(problem, search, budget)
   %   ('MaxFunctionEvaluations' when the budget is spent, 'stall', 'engine',
   %   or the record's stop: 'MaxTime', 'ObjectiveLimit', 'stopRequest',
   %   'immediateExit'), seed, stallRuns and phases: one element per run
-  %   with start ('x0', 'best', 'random' or 'sample'), seed, evaluations,
+  %   with start ('x0', 'best', 'random', 'sample' or, with constraints,
+  %   'feasibility': the constrained polish from the least infeasible
+  %   point while none is feasible), seed, evaluations,
   %   best (its best cost, NaN for none), engineStatus, polishEvaluations,
   %   polishBest (NaN when not polished) and bestSoFar.
   opts = problem.opts;
@@ -225,14 +227,13 @@ function run = budget_search(problem, search, budget)
     try
       if constrained
         constrained_polish(search, problem, x, share);
-        polished = NaN;
       else
         [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
                                      opts.FunctionTolerance);
       end
       take_record();
       if constrained
-        polished = best_f;
+        polished = best_f;        % its best point is the record's
       end
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')
