@@ -39,8 +39,90 @@ function varargout = constraint_layer (command, varargin)
     layers = {};
   end
   if (~ischar (command))
+    % an evaluation, written out here: a call of a subfunction costs as
+    % much as several statements
+    x = command;
     id = varargin{1};
-    [varargout{1}, varargout{2}, layers{id}] = evaluate (command, layers{id});
+    layer = layers{id};
+    valid = true;
+    if (layer.outputs == 2)
+      [f, valid] = layer.fun (x);
+    elseif (layer.outputs == 1)
+      f = layer.fun (x);
+    else
+      [f, valid, layer.outputs] = first_call (layer.fun, x);
+    end
+    % the usual outputs are told in one statement each; the record refuses
+    % any other cost or valid with its own message
+    if (~(isa (f, 'double') && isscalar (f) && isreal (f)) && ~plain_scalar (f) ...
+        || ~(islogical (valid) && isscalar (valid)) && ~plain_scalar (valid))
+      cost = f;
+      feasible = valid;
+      layers{id} = layer;
+      return;
+    end
+    try
+      [c, ceq] = layer.nonlcon (x);
+    catch err
+      if (asks_too_many (err))
+        error ('vorlin:badConstraints', ['%s: option NonlinearConstraints (%s) gave fewer than two outputs; ', ...
+                                         'it must return [c, ceq] (ceq = [] when there are no equalities).'], ...
+               layer.caller, func2str (layer.nonlcon));
+      end
+      rethrow (err);
+    end
+    if (isempty (layer.sizes))
+      layer = first_sizes (layer, c, ceq, x);
+    end
+    if (~(isa (c, 'double') && isreal (c) && numel (c) == layer.sizes(1) && ~any (isnan (c))))
+      c = checked (c, 'c', layer, x);
+    end
+    if (~isempty (ceq) || layer.sizes(2) > 0)
+      ceq = checked (ceq, 'ceq', layer, x);
+      cv = [c(:); ceq];
+      total = sum (max (c, 0)) + sum (abs (ceq));
+      worst = max ([0; c(:); abs(ceq)]);
+    else
+      cv = c(:);
+      total = sum (max (c, 0));
+      worst = max ([0; cv]);
+    end
+    f = double (f);
+    if (~islogical (valid))
+      valid = valid ~= 0 && ~isnan (valid);    % as the record reads it
+    end
+    usable = valid && abs (f) < 1e18;
+    feasible = usable && worst <= layer.tol;
+    if (~usable)
+      cost = NaN;
+    elseif (feasible)
+      cost = f;
+      if (isnan (layer.bestF) || f < layer.bestF)
+        layer.bestF = f;
+        layer.bestX = x(:);
+        layer.bestViolation = worst;
+      end
+    else
+      if (isnan (layer.weight))
+        % the scale of the first comparable cost seen
+        layer.weight = 1 + abs (f);
+      end
+      cost = f + layer.weight * total;
+    end
+    if (usable && (worst < layer.leastViolation || worst == layer.leastViolation && f < layer.leastF))
+      layer.leastViolation = worst;
+      layer.leastF = f;
+      layer.leastX = x(:);
+    end
+    slot = layer.next;
+    layer.bx(:, slot) = x(:);
+    layer.bf(slot) = f;
+    layer.bcv(:, slot) = cv;
+    layer.bfeasible(slot) = feasible;
+    layer.next = mod (slot, layer.keep) + 1;
+    layer.fresh = layer.fresh + 1;
+    layers{id} = layer;
+    varargout = {cost, feasible};
     return;
   end
   switch (command)
@@ -86,72 +168,6 @@ function varargout = constraint_layer (command, varargin)
       error ('vorlin:internal', 'constraint_layer: unknown command ''%s''.', command);
   end
 
-end
-
-function [cost, feasible, layer] = evaluate (x, layer)
-  valid = true;
-  if (layer.outputs == 2)
-    [f, valid] = layer.fun (x);
-  elseif (layer.outputs == 1)
-    f = layer.fun (x);
-  else
-    [f, valid, layer.outputs] = first_call (layer.fun, x);
-  end
-  if (~(plain_scalar (f) && plain_scalar (valid)))
-    % the record refuses such an output with its own message
-    cost = f;
-    feasible = valid;
-    return;
-  end
-  try
-    [c, ceq] = layer.nonlcon (x);
-  catch err
-    if (asks_too_many (err))
-      error ('vorlin:badConstraints', ['%s: option NonlinearConstraints (%s) gave fewer than two outputs; ', ...
-                                       'it must return [c, ceq] (ceq = [] when there are no equalities).'], ...
-             layer.caller, func2str (layer.nonlcon));
-    end
-    rethrow (err);
-  end
-  if (isempty (layer.sizes))
-    layer = first_sizes (layer, c, ceq, x);
-  end
-  c = checked (c, 'c', layer, x);
-  ceq = checked (ceq, 'ceq', layer, x);
-  f = double (f);
-  valid = valid ~= 0;
-  total = sum (max (c, 0)) + sum (abs (ceq));
-  worst = max ([0; c; abs(ceq)]);
-  usable = valid && abs (f) < 1e18;
-  feasible = usable && worst <= layer.tol;
-  if (~usable)
-    cost = NaN;
-  elseif (feasible)
-    cost = f;
-    if (isnan (layer.bestF) || f < layer.bestF)
-      layer.bestF = f;
-      layer.bestX = x(:);
-      layer.bestViolation = worst;
-    end
-  else
-    if (isnan (layer.weight))
-      % the scale of the first comparable cost seen
-      layer.weight = 1 + abs (f);
-    end
-    cost = f + layer.weight * total;
-  end
-  if (usable && (worst < layer.leastViolation || worst == layer.leastViolation && f < layer.leastF))
-    layer.leastViolation = worst;
-    layer.leastF = f;
-    layer.leastX = x(:);
-  end
-  slot = layer.next;
-  layer.bx(:, slot) = x(:);
-  layer.bf(slot) = f;
-  layer.bcv(:, slot) = [c; ceq];
-  layer.bfeasible(slot) = feasible;
-  layer.next = mod (slot, layer.keep) + 1;
-  layer.fresh = layer.fresh + 1;
 end
 
 function yes = plain_scalar (v)

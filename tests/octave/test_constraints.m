@@ -22,6 +22,14 @@ function f = counted_sum(x)
   CONS_CALLS(1) = CONS_CALLS(1) + 1;
   f = sum(x);
 end
+function [f, valid] = half_plane_cost(x)
+  % valid (1) where x(1) > -0.5, NaN elsewhere
+  f = x(1) + x(2);
+  valid = 1;
+  if x(1) <= -0.5
+    valid = NaN;
+  end
+end
 function c = one_output(x)
   c = x(1);
 end
@@ -135,8 +143,9 @@ for k = 1:rows(caps)
 end
 expect_true(isfield(output, "starts") && all(arrayfun(@(s) isfield(s.output, "constrviolation"), output.starts)), ...
             "every start is a constrained search");
-% the form [cost, valid]: an invalid point is infeasible too
-[x, fval] = vorlin_minimize(@(x) deal(x(1) + x(2), x(1) > -0.5), [0.5 0.5], [-2 -2], [2 2], ...
+% the form [cost, valid]: an invalid point is infeasible too (valid NaN
+% reads as false, as without constraints)
+[x, fval] = vorlin_minimize(@half_plane_cost, [0.5 0.5], [-2 -2], [2 2], ...
                             quiet("NonlinearConstraints", @disc, "FunctionOutputs", 2, "MaxFunctionEvaluations", 3000));
 expect_true(x(1) >= -0.5 && sum(x .^ 2) <= 1 + 1e-6 && abs(fval - (-0.5 - sqrt(0.75))) < 1e-3, "valid and nonlcon: x = %s, fval %.10g", ...
             mat2str(x, 6), fval);
