@@ -41,6 +41,24 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %   options  a struct from vorlin_options, or a plain struct with the same
 %            field names (matched in any capitals); see help vorlin_options.
 %
+% Constraints: the option NonlinearConstraints takes a function (a handle or
+% a name) called as [c, ceq] = nonlcon(x), with x in the shape of x0; x is
+% feasible when every c <= ConstraintTolerance (default 1e-6) and every
+% |ceq| <= ConstraintTolerance (ceq = [] when there are no equalities).
+% fun and nonlcon are each called once per point, and the pair counts as
+% one evaluation. c and ceq must be real numeric vectors without NaN (Inf in
+% c marks a point far outside), of the same lengths at every point;
+% anything else ends the call with vorlin:badConstraints. fun may still
+% return [cost, valid]: a false valid makes the point infeasible too. The
+% search anneals on a penalised cost (the cost plus a weighed sum of the
+% violations), searches from the least infeasible point while none is
+% feasible, and polishes with a local method that follows the constraints
+% (see docs/algorithm.md); x and fval are the best feasible point. Example:
+%   nonlcon = @(x) deal(x(1)^2 + x(2)^2 - 1, []);     % inside the unit disc
+%   o = vorlin_options('NonlinearConstraints', nonlcon, 'Display', 'off');
+%   [x, fval, exitflag, output] = vorlin_minimize(@(x) x(1) + x(2), [0 0], [-2 -2], [2 2], o)
+%   % x = [-0.7071 -0.7071], fval = -1.4142, output.constrviolation <= 1e-6
+%
 % Costs that cannot be compared: a NaN cost, an infinite cost or a cost of
 % magnitude 1e18 or more marks the point invalid, as a false valid does. The
 % search goes on around it; such points never become the result. With
@@ -50,7 +68,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % Outputs:
 %   x         the best valid point among all evaluations (derivative steps
 %             included), in the shape of x0; NaN (size of x0) when no valid
-%             point was found.
+%             point was found. With NonlinearConstraints, the best feasible
+%             point, or the least infeasible one when none was feasible.
 %   fval      its cost; NaN when no valid point was found.
 %   exitflag  how the run ended:
 %               1  the best cost stalled: MaxStallRuns annealing runs in a
@@ -60,14 +79,19 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %               0  MaxFunctionEvaluations was reached;
 %              -1  an OutputFcn or PlotFcn asked to stop, or fun called
 %                  vorlin ('immediate exit');
-%              -2  no feasible point was found (x and fval are NaN); this
-%                  outranks every other ending;
+%              -2  no feasible point was found (x and fval are NaN; with
+%                  NonlinearConstraints, x is the least infeasible point
+%                  evaluated and fval its cost); this outranks every other
+%                  ending;
 %              -4  the search could not go on: the last MaxStallRuns runs each
 %                  gave up on too many invalid points in a row (x is the
 %                  best valid point found);
 %              -5  MaxTime was reached.
 %   output    a struct with the fields
 %               funcCount     evaluations of fun, all of them counted
+%               constrviolation  with NonlinearConstraints only: the
+%                             largest violation at x, max(0, max(c),
+%                             max(|ceq|)) (NaN when no point had a cost)
 %               funcErrors    evaluations in which fun raised an error taken
 %                             as an invalid point (FunctionErrors 'invalid')
 %               iterations    points the engine generated
@@ -84,7 +108,9 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             stays sound near a zero coordinate (one-sided
 %                             next to a bound); NaN rows and columns for
 %                             integer and fixed variables; [] when not taken
-%                             (see the option Hessian). It costs 2*m^2
+%                             (see the option Hessian; with
+%                             NonlinearConstraints only when Hessian is
+%                             'on'). It costs 2*m^2
 %                             evaluations for m real free variables, counted
 %                             in funcCount. Standard errors of the real
 %                             variables depend on the cost: for a negative
@@ -101,7 +127,11 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             polished) and bestSoFar (over all phases); and
 %                             one with start 'sample' (engineStatus NaN) for
 %                             the even sample of the box that follows a run
-%                             that found no valid point
+%                             that found no valid point (with
+%                             NonlinearConstraints, start 'feasibility': the
+%                             constrained polish from the least infeasible
+%                             point, with its evaluations in
+%                             polishEvaluations)
 %             iterations and engineStatus count all runs and give the last
 %             run's status.
 %
@@ -192,6 +222,11 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
   if isnumeric(opts.FunctionOutputs)
     outputs = opts.FunctionOutputs;
     undecided = false;
+  end
+  if ~isempty(opts.NonlinearConstraints) && strcmp(opts.Hessian, 'auto')
+    % at an active constraint the difference points leave the feasible
+    % region, where the search cost is not the cost
+    opts.Hessian = 'off';
   end
   problem = check_problem(x0, lb, ub, opts.IntegerVariables, caller);
   problem.fun = fun;

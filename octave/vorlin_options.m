@@ -24,6 +24,9 @@ function options = vorlin_options (varargin)
 %   ClusterTimeout          [Inf] with a Cluster: the longest wait, in seconds, for
 %                           the next answer of a server; then the call ends with the
 %                           error vorlin:multistart:timeout.
+%   ConstraintTolerance     [1e-6] with NonlinearConstraints: x is feasible when
+%                           every c <= ConstraintTolerance and every |ceq| <= it
+%                           (TolCon is the older name).
 %   Display                 ['final'] 'off' (or 'none'), 'final' (one line at the
 %                           end), 'notify' (that line only when the run did not
 %                           succeed, exitflag <= 0) or 'iter' (a progress line
@@ -74,7 +77,10 @@ function options = vorlin_options (varargin)
 %                           annealing runs in a row have stalled (see
 %                           FunctionTolerance); Inf: only the other limits end it.
 %   MaxTime                 [Inf] seconds; checked before every evaluation.
-%   ObjectiveLimit          [-Inf] stop at the first valid point with cost <= this.
+%   NonlinearConstraints    [[]] a function handle or name, [c, ceq] = nonlcon(x):
+%                           x is feasible where c <= ConstraintTolerance and
+%                           |ceq| <= ConstraintTolerance (see help vorlin_minimize).
+%   ObjectiveLimit          [-Inf] stop at the first feasible point with cost <= this.
 %   OutputFcn               [[]] handle, name or cell of them, called as
 %                           stop = f(x, optimValues, state) with state 'init',
 %                           'iter' and 'done'; stop = true ends the run (exitflag -1).

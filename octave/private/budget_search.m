@@ -21,7 +21,9 @@ function run = budget_search(problem, search, budget)
   %   ('MaxFunctionEvaluations' when the budget is spent, 'stall', 'engine',
   %   or the record's stop: 'MaxTime', 'ObjectiveLimit', 'stopRequest',
   %   'immediateExit'), seed, stallRuns and phases: one element per run
-  %   with start ('x0', 'best', 'random' or 'sample'), seed, evaluations,
+  %   with start ('x0', 'best', 'random', 'sample' or, with constraints,
+  %   'feasibility': the constrained polish from the least infeasible
+  %   point while none is feasible), seed, evaluations,
   %   best (its best cost, NaN for none), engineStatus, polishEvaluations,
   %   polishBest (NaN when not polished) and bestSoFar.
   opts = problem.opts;
@@ -75,10 +77,24 @@ function run = budget_search(problem, search, budget)
   stalled = 0;
   invalid_runs = 0;
   k = 0;
+  constrained = isfield(problem, 'constraintLayer');
+  feasibility_tried = 0;
   next_sample = 1;
   after_sample = false;
   while used < budget
-    if k > 0 && isnan(best_f)
+    if k > 0 && isnan(best_f) && constrained && feasibility_tried < k
+      % from the least infeasible point towards the constraints
+      feasibility_tried = k;
+      phases(end + 1) = feasibility_phase(); %#ok<AGROW>
+      if ~isempty(stopped())
+        stop_reason = stopped();
+        break;
+      end
+      if used >= budget
+        break;
+      end
+      after_sample = ~isnan(best_f);
+    elseif k > 0 && isnan(best_f) && ~constrained
       % no valid point is known after a whole run: the runs stay near the
       % invalid points they start from, so sample the box evenly until a
       % valid point turns up, and polish it. x0 comes first: a run whose
@@ -210,9 +226,16 @@ function run = budget_search(problem, search, budget)
     % best point in the record
     first = used;
     try
-      [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
-                                   opts.FunctionTolerance, search);
+      if constrained
+        constrained_polish(search, problem, x, share);
+      else
+        [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
+                                     opts.FunctionTolerance, search);
+      end
       take_record();
+      if constrained
+        polished = best_f;        % its best point is the record's
+      end
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')
         rethrow(err);
@@ -232,6 +255,18 @@ function run = budget_search(problem, search, budget)
       best_f = state.fval;
       best_x = state.x;
     end
+  end
+
+  function phase = feasibility_phase()
+    % the constrained polish from the least infeasible point found so far
+    start_used = used;
+    layer = constraint_layer('state', problem.constraintLayer);
+    if ~isempty(layer.leastX) && used < budget
+      polish_from(layer.leastX, NaN, min(budget - used, polish_cap));
+    end
+    phase = struct('start', 'feasibility', 'seed', opts.Seed, 'evaluations', 0, 'best', NaN, ...
+                   'engineStatus', NaN, 'polishEvaluations', used - start_used, 'polishBest', best_f, ...
+                   'bestSoFar', best_f);
   end
 
   function phase = sample_until_valid()

@@ -27,6 +27,13 @@ function value = check_option_value (name, value, caller)
       if (~(value >= 0 && isfinite (value)))
         bad (name, caller, 'a finite number, 0 or more');
       end
+    case 'ConstraintTolerance'
+      value = real_number (name, value, caller, 'a finite number, 0 or more');
+      if (~(value >= 0 && isfinite (value)))
+        bad (name, caller, 'a finite number, 0 or more');
+      end
+    case 'NonlinearConstraints'
+      value = constraint_function (value, caller);
     case 'MaxStallRuns'
       value = whole_number (name, value, caller, 'a whole number of runs, 1 or more, or Inf', 1, true);
     case {'Polish', 'UseParallel'}
@@ -99,6 +106,36 @@ function value = check_option_value (name, value, caller)
       value = one_of (name, value, {'error', 'invalid'}, caller);
     case 'Engine'
       value = check_engine_struct (value, caller);
+  end
+end
+
+function f = constraint_function (value, caller)
+  % a handle or a function name, to be called as [c, ceq] = nonlcon(x)
+  f = value;
+  if (ischar (value))
+    f = named_function (value);
+    if (isempty (f))
+      error ('vorlin:badOptionValue', ['%s: option NonlinearConstraints: ''%s'' is not the name of a function ', ...
+                                       'on the path; give a function handle or a function name.'], ...
+             caller, printable (value));
+    end
+  elseif (~isa (value, 'function_handle'))
+    bad ('NonlinearConstraints', caller, 'a function handle or a function name, [c, ceq] = nonlcon(x)');
+  end
+  try
+    inputs = nargin (f);
+    outputs = nargout (f);
+  catch
+    return;  % a built-in says nothing
+  end
+  if (inputs == 0)
+    error ('vorlin:badOptionValue', ['%s: option NonlinearConstraints (%s) takes no input; it is called as ', ...
+                                     '[c, ceq] = nonlcon(x).'], caller, func2str (f));
+  end
+  if (outputs >= 0 && outputs < 2)
+    error ('vorlin:badOptionValue', ['%s: option NonlinearConstraints (%s) declares %d output(s); it must ', ...
+                                     'return two, [c, ceq] (ceq = [] when there are no equalities).'], ...
+           caller, func2str (f), outputs);
   end
 end
 

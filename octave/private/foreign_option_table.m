@@ -18,8 +18,8 @@ function table = foreign_option_table ()
   no_iterations = 'vorlin has no iteration limit; use MaxFunctionEvaluations';
   no_step = ['vorlin has no step tolerance; the search ends when MaxStallRuns runs in a row gain ', ...
              'no more than FunctionTolerance, or at MaxFunctionEvaluations'];
-  no_constraints = ['vorlin takes no constraint functions; fun marks an infeasible point with its ', ...
-                    'second output (valid)'];
+  no_constraints = ['vorlin takes the constraints as NonlinearConstraints, [c, ceq] = nonlcon(x), ', ...
+                    'without their gradients'];
   stall = 'use MaxStallRuns (annealing runs in a row that gain nothing)';
   schedule = ['the annealing schedule is fitted to the evaluation budget; set the engine itself ', ...
               'through Engine (help vorlin)'];
@@ -41,8 +41,7 @@ function table = foreign_option_table ()
     'MeshTolerance',              'none',     '', no_step
     'TolMesh',                    'none',     '', no_step
     'OptimalityTolerance',        'none',     '', 'vorlin has no optimality test; use FunctionTolerance'
-    'TolCon',                     'none',     '', no_constraints
-    'ConstraintTolerance',        'none',     '', no_constraints
+    'TolCon',                     'alias',    'ConstraintTolerance',    ''
     'NonlinearConstraintAlgorithm', 'none',   '', no_constraints
     'MaxStallIterations',         'none',     '', stall
     'StallIterLimit',             'none',     '', stall

@@ -55,7 +55,13 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   limits = struct('maxEvaluations', cap, 'maxTime', opts.MaxTime, 'elapsed', toc(clock), ...
                   'objectiveLimit', opts.ObjectiveLimit, 'progress', progress, 'progressEvery', every, ...
                   'progressAtBest', ~isempty(functions));
-  search = vorlin('search open', problem.fun, box, limits);
+  fun = problem.fun;
+  if ~isempty(opts.NonlinearConstraints)
+    % fun and nonlcon as one function of [searchCost, feasible]
+    [fun, box.outputs, problem.constraintLayer] = constrained_open(problem, outputs);
+    layer_cleanup = onCleanup(@() constraint_layer('close', problem.constraintLayer));
+  end
+  search = vorlin('search open', fun, box, limits);
   cleanup = onCleanup(@() vorlin('search discard', search));
   % The points of the Hessian go through the record; a stop of the call
   % before all of them were evaluated raises vorlin:searchStop.
@@ -139,6 +145,9 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
 
   x = reshape(run.x, problem.shape);
   fval = run.fval;
+  if isfield(problem, 'constraintLayer')
+    [x, fval, exitflag, message, violation] = constrained_outcome(problem, state, exitflag, message);
+  end
   phases = run.phases;
   if isempty(phases)
     phases = struct('start', {}, 'seed', {}, 'evaluations', {}, 'best', {}, 'engineStatus', {}, ...
@@ -149,6 +158,9 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
                   'seed', run.seed, 'elapsed', toc(clock), 'engineStatus', run.engineStatus, ...
                   'traceFile', opts.TraceFile, 'tangents', tangents, 'hessian', hessian, ...
                   'history', state.history, 'phases', phases);
+  if isfield(problem, 'constraintLayer')
+    output.constrviolation = violation;
+  end
   done_values = struct('funccount', state.evaluations, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
                        'lastfval', fval, 'iteration', state.generated, 'accepted', state.accepted, ...
                        'elapsed', output.elapsed);

@@ -17,6 +17,7 @@ aliases = {
   "MaxFunEvals",   77,                      "MaxFunctionEvaluations", 77
   "maxfunevals",   "20*NumberOfVariables",  "MaxFunctionEvaluations", "20*numberOfVariables"
   "TolFun",        1e-3,                    "FunctionTolerance",      1e-3
+  "TolCon",        1e-3,                    "ConstraintTolerance",    1e-3
   "OutputFcns",    @record_state,           "OutputFcn",              {@record_state}
   "PlotFcns",      {@record_state},         "PlotFcn",                {@record_state}
   "TimeLimit",     9,                       "MaxTime",                9
@@ -100,7 +101,7 @@ named = {
   "MaxIterations",       100,   "vorlin:unsupportedOption", "vorlin has no iteration limit"
   "TolX",                1e-6,  "vorlin:unsupportedOption", "option TolX has no meaning here: vorlin has no step tolerance"
   "StepTolerance",       1e-6,  "vorlin:unsupportedOption", "vorlin has no step tolerance"
-  "TolCon",              1e-6,  "vorlin:unsupportedOption", "vorlin takes no constraint functions"
+  "NonlinearConstraintAlgorithm", "sqp", "vorlin:unsupportedOption", "vorlin takes the constraints as NonlinearConstraints"
   "StallIterLimit",      5,     "vorlin:unsupportedOption", "use MaxStallRuns"
   "InitialTemperature",  100,   "vorlin:unsupportedOption", "set the engine itself through Engine"
   "FunValCheck",         "on",  "vorlin:unsupportedOption", "a NaN or infinite cost marks the point invalid"
