@@ -60,6 +60,10 @@ function run = budget_search(problem, search, budget)
     around_best_cost_ratio = 0.5;
   end
   from_random = [1e-4, 1e-9];
+  % the evolution phase's share of what run 0 leaves, on budgets of at
+  % least evolution_from * (n + 1)
+  evolution_share = 0.8;
+  evolution_from = 100;
   given = fieldnames(opts.Engine);
 
   best_x = NaN(problem.n, 1);
@@ -74,7 +78,18 @@ function run = budget_search(problem, search, budget)
   k = 0;
   next_sample = 1;
   after_sample = false;
+  evolved = false;
   while used < budget
+    if k > 0 && ~evolved && plan >= evolution_from * (n + 1)
+      % the evolution phase, once, after run 0
+      evolved = true;
+      phases = [phases, evolve(ceil(evolution_share * (budget - used)))]; %#ok<AGROW>
+      if ~isempty(stopped())
+        stop_reason = stopped();
+        break;
+      end
+      continue;
+    end
     if k > 0 && isnan(best_f)
       % no valid point is known after a whole run: the runs stay near the
       % invalid points they start from, so sample the box evenly until a
@@ -230,6 +245,38 @@ function run = budget_search(problem, search, budget)
     if ~isnan(state.fval) && (isnan(best_f) || state.fval < best_f)
       best_f = state.fval;
       best_x = state.x;
+    end
+  end
+
+  function phase = evolve(share)
+    % the evolution phase (evolution_search) from the best point, and the
+    % polish of its best point when it found a lower cost
+    before = best_f;
+    first_x = best_x;
+    if isnan(best_f)
+      first_x = [];
+    end
+    seed = opts.Seed + 104729;
+    if abs(seed) >= 2^53
+      seed = opts.Seed - 104729;
+    end
+    result = evolution_search(problem, search, struct('budget', share, 'x0', first_x, 'seed', seed, ...
+                                                      'bestF', best_f));
+    phase = result.phases;
+    take_record();
+    if isempty(phase)
+      return;
+    end
+    if opts.Polish && ~isnan(best_f) && used < budget && isempty(result.stop) ...
+        && (isnan(before) || best_f < before)
+      [phase(end).polishEvaluations, phase(end).polishBest] = polish_from(best_x, best_f, ...
+                                                                          min(budget - used, polish_cap));
+      phase(end).bestSoFar = best_f;
+    end
+    if ~isnan(before) && ~(before - best_f > opts.FunctionTolerance * (1 + abs(best_f)))
+      stalled = stalled + 1;
+    else
+      stalled = 0;
     end
   end
 
