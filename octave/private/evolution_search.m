@@ -46,6 +46,12 @@ function result = evolution_search(problem, search, plan)
   span = ub(free) - lb(free);
   whole = problem.types(free) > 0;
   whole = whole(:);
+  any_whole = any(whole);
+  lb_free = lb(free);
+  ub_free = ub(free);
+  whole_rows = free(whole);
+  lb_whole = lb(whole_rows);
+  ub_whole = ub(whole_rows);
   % the least spread of an integer coordinate, in the scaled box
   spread_floor = zeros(n, 1);
   spread_floor(whole) = 0.2 ./ span(whole);
@@ -119,20 +125,57 @@ function result = evolution_search(problem, search, plan)
     used_run = 0;
     stop = '';
     generation = 0;
+    % normal draws for several generations at once, and the full points'
+    % template: the per-generation work stays a few matrix operations
+    block = max(1, floor(4096 / (n * lambda)));
+    Z = zeros(n, 0);
+    drawn = 0;
+    template = lb(:, ones(1, lambda));
     while used_run < budget
       generation = generation + 1;
       count = min(lambda, budget - used_run);
-      [z, stream] = seeded_stream(stream, 'normal', n * count);
-      Y = B * (D .* reshape(z, n, count));
-      X = reflect(m + sigma * Y);
-      [f, evaluated, stop] = evaluate_scaled(X);
-      used_run = used_run + evaluated;
-      if ~isempty(stop) || count < mu
-        note_best(f(1:evaluated));
+      if drawn + count > size(Z, 2)
+        [z, stream] = seeded_stream(stream, 'normal', n * lambda * block);
+        Z = reshape(z, n, lambda * block);
+        drawn = 0;
+      end
+      X = m + sigma * (B * (D .* Z(:, drawn + 1:drawn + count)));
+      drawn = drawn + count;
+      outside = X < 0 | X > 1;
+      if any(outside(:))
+        % fold into [0, 1] by reflection at the faces
+        X = mod(X, 2);
+        X(X > 1) = 2 - X(X > 1);
+      end
+      full = template(:, 1:count);
+      full(free, :) = min(max(lb_free + span .* X, lb_free), ub_free);
+      if any_whole
+        full(whole_rows, :) = min(max(round(full(whole_rows, :)), lb_whole), ub_whole);
+      end
+      try
+        f = vorlin('search evaluate', search, full);
+        counted = counted + count;
+        used_run = used_run + count;
+      catch err
+        if ~strcmp(err.identifier, 'vorlin:searchStop')
+          rethrow_fun_error(err);
+        end
+        state = vorlin('search state', search);
+        used_run = used_run + state.evaluations - first_count - counted;
+        counted = state.evaluations - first_count;
+        stop = state.stop;
+        if isempty(stop)
+          stop = 'MaxFunctionEvaluations';
+        end
+        break;                         % the record holds the best point
+      end
+      if count < mu
+        note_best(min(f));
         break;
       end
-      note_best(f);
-      if any(isfinite(f))
+      [fs, order] = sort(f);
+      note_best(fs(1));
+      if isfinite(fs(1))
         no_valid = 0;
       else
         no_valid = no_valid + 1;
@@ -155,8 +198,8 @@ function result = evolution_search(problem, search, plan)
       sigma = sigma * exp(min(1, (cs / damps) * (ps_norm / chin - 1)));
       % a spread wider than the box learns nothing more
       sigma = min(sigma, 1 / sqrt(max(diag(C))));
-      if any(whole)
-        C = keep_integer_spread(C);
+      if any_whole
+        C = keep_integer_spread(C, sigma);
       end
       if generation - decomposed_at >= decompose_every
         decomposed_at = generation;
@@ -183,18 +226,19 @@ function result = evolution_search(problem, search, plan)
       end
     end
 
-    function note_best(values)
-      low = min(values);
-      if ~isempty(low) && isfinite(low) && (isnan(best_run) || low < best_run - 1e-12 * (1 + abs(best_run)))
-        best_run = low;
+    function note_best(low)
+      % the run's best cost; a gain below 1e-12 relative is no gain for
+      % the end on stalling
+      if isfinite(low) && (isnan(best_run) || low < best_run - 1e-12 * (1 + abs(best_run)))
         best_at = generation;
-      elseif ~isempty(low) && isfinite(low) && low < best_run
+      end
+      if isfinite(low) && ~(low >= best_run)
         best_run = low;
       end
     end
   end
 
-  function C = keep_integer_spread(C)
+  function C = keep_integer_spread(C, sigma)
     % widen an integer coordinate whose spread fell below its floor; the
     % scaling of a row and a column keeps C positive definite
     spread = sigma * sqrt(diag(C));
@@ -205,42 +249,4 @@ function result = evolution_search(problem, search, plan)
       C = (scale * scale') .* C;
     end
   end
-
-  function [f, evaluated, stop] = evaluate_scaled(X)
-    % the costs of the scaled points X, rounded and set in the full box;
-    % a limit of the call that ends the batch leaves Inf for the points
-    % it did not reach
-    count = size(X, 2);
-    full = repmat(lb, 1, count);
-    full(free, :) = lb(free) + span .* X;
-    if any(whole)
-      rows = free(whole);
-      full(rows, :) = min(max(round(full(rows, :)), lb(rows)), ub(rows));
-    end
-    full(free, :) = min(max(full(free, :), lb(free)), ub(free));
-    stop = '';
-    try
-      f = search_evaluate(search, full);
-      evaluated = count;
-      counted = counted + count;
-    catch err
-      if ~strcmp(err.identifier, 'vorlin:searchStop')
-        rethrow_fun_error(err);
-      end
-      state = vorlin('search state', search);
-      evaluated = state.evaluations - first_count - counted;
-      counted = counted + evaluated;
-      stop = state.stop;
-      if isempty(stop)
-        stop = 'MaxFunctionEvaluations';
-      end
-      f = Inf(1, count);
-    end
-  end
-end
-
-function X = reflect(X)
-  % fold every coordinate into [0, 1] by reflection at the faces
-  X = mod(X, 2);
-  X(X > 1) = 2 - X(X > 1);
 end
