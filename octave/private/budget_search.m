@@ -1,8 +1,10 @@
 function run = budget_search(problem, search, budget)
   % BUDGET_SEARCH  The search of vorlin_minimize: annealing runs fitted to
-  % their share of BUDGET evaluations, each followed by a polish of its best
-  % point, restarted with what is left until the budget is spent, the best
-  % cost stalls or a limit of the call ends the search.
+  % their share of BUDGET evaluations and, after run 0, the evolution phase
+  % (evolution_search), each followed by a polish of its best point,
+  % restarted with what is left until the budget is spent, the best cost
+  % stalls (when MaxStallRuns is given) or a limit of the call ends the
+  % search.
   %
   %   run = budget_search(problem, search, budget)
   %
@@ -21,7 +23,8 @@ function run = budget_search(problem, search, budget)
   %   ('MaxFunctionEvaluations' when the budget is spent, 'stall', 'engine',
   %   or the record's stop: 'MaxTime', 'ObjectiveLimit', 'stopRequest',
   %   'immediateExit'), seed, stallRuns and phases: one element per run
-  %   with start ('x0', 'best', 'random' or 'sample'), seed, evaluations,
+  %   with start ('x0', 'best', 'random', 'sample' or 'evolution'), seed,
+  %   evaluations,
   %   best (its best cost, NaN for none), engineStatus, polishEvaluations,
   %   polishBest (NaN when not polished) and bestSoFar.
   opts = problem.opts;
@@ -60,10 +63,20 @@ function run = budget_search(problem, search, budget)
     around_best_cost_ratio = 0.5;
   end
   from_random = [1e-4, 1e-9];
+  % without a cap on the evaluations, stalls end the search even when
+  % MaxStallRuns leaves it to the other limits
+  stall_limit = opts.MaxStallRuns;
+  if ~isfinite(budget) && ~isfinite(stall_limit)
+    stall_limit = 6;
+  end
   % the evolution phase's share of what run 0 leaves, on budgets of at
-  % least evolution_from * (n + 1)
+  % least evolution_from * (n + 1); once the part evolution_trial of it is
+  % spent, the phase goes on only while it holds the best point (below
+  % 400 * (n + 1), or past the trial on a problem that suits the axis moves,
+  % the annealing runs pay better)
   evolution_share = 0.8;
-  evolution_from = 100;
+  evolution_from = 400;
+  evolution_trial = 0.25;
   given = fieldnames(opts.Engine);
 
   best_x = NaN(problem.n, 1);
@@ -83,7 +96,7 @@ function run = budget_search(problem, search, budget)
     if k > 0 && ~evolved && plan >= evolution_from * (n + 1)
       % the evolution phase, once, after run 0
       evolved = true;
-      phases = [phases, evolve(ceil(evolution_share * (budget - used)))]; %#ok<AGROW>
+      phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)))]; %#ok<AGROW>
       if ~isempty(stopped())
         stop_reason = stopped();
         break;
@@ -200,7 +213,7 @@ function run = budget_search(problem, search, budget)
     else
       invalid_runs = 0;
     end
-    if stalled >= opts.MaxStallRuns
+    if stalled >= stall_limit
       stop_reason = 'stall';
       if invalid_runs >= stalled
         % every stalled run gave up on too many invalid points in a row
@@ -260,8 +273,8 @@ function run = budget_search(problem, search, budget)
     if abs(seed) >= 2^53
       seed = opts.Seed - 104729;
     end
-    result = evolution_search(problem, search, struct('budget', share, 'x0', first_x, 'seed', seed, ...
-                                                      'bestF', best_f));
+    result = evolution_search(problem, search, struct('budget', share, 'trial', ceil(evolution_trial * share), ...
+                                                      'x0', first_x, 'seed', seed, 'bestF', best_f));
     phase = result.phases;
     take_record();
     if isempty(phase)

@@ -54,7 +54,7 @@ function [result, state] = run_phase(fun, lb, ub, types, budget, x0, seed, cap)
   id = vorlin("search open", @(x) judged(x, fun), box, limits);
   cleanup = onCleanup(@() vorlin("search discard", id));
   problem = struct("lb", lb, "ub", ub, "types", types);
-  result = evolution_search(problem, id, struct("budget", budget, "x0", x0, "seed", seed, "bestF", NaN));
+  result = evolution_search(problem, id, struct("budget", budget, "trial", budget, "x0", x0, "seed", seed, "bestF", NaN));
   state = vorlin("search state", id);
 end
 
