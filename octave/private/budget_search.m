@@ -93,16 +93,6 @@ function run = budget_search(problem, search, budget)
   after_sample = false;
   evolved = false;
   while used < budget
-    if k > 0 && ~evolved && plan >= evolution_from * (n + 1)
-      % the evolution phase, once, after run 0
-      evolved = true;
-      phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)))]; %#ok<AGROW>
-      if ~isempty(stopped())
-        stop_reason = stopped();
-        break;
-      end
-      continue;
-    end
     if k > 0 && isnan(best_f)
       % no valid point is known after a whole run: the runs stay near the
       % invalid points they start from, so sample the box evenly until a
@@ -117,6 +107,17 @@ function run = budget_search(problem, search, budget)
         break;
       end
       after_sample = true;
+      continue;
+    end
+    if k > 0 && ~evolved && plan >= evolution_from * (n + 1)
+      % the evolution phase, once, after run 0 (and the sample
+      % that finds a valid point when run 0 found none)
+      evolved = true;
+      phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)))]; %#ok<AGROW>
+      if ~isempty(stopped())
+        stop_reason = stopped();
+        break;
+      end
       continue;
     end
     left = budget - used;
