@@ -90,8 +90,8 @@ function options = vorlin_options (varargin)
 %                           bestfval, bestx, lastfval, iteration, accepted, elapsed.
 %                           x is the best point so far.
 %   PlotFcn                 [[]] like OutputFcn; vorlin_plotbest plots the best cost.
-%   Polish                  [true] polish the best point of every annealing run by a
-%                           local search: a bounded quasi-Newton search over the
+%   Polish                  [true] polish the best point of every run (annealing
+%                           or evolution) that found a lower cost by a local search: a bounded quasi-Newton search over the
 %                           real variables with the integers held; then, with
 %                           integer variables, a move to the integer values of
 %                           lowest cost under a quadratic model fitted by
