@@ -111,6 +111,14 @@ function result = evolution_search(problem, search, plan)
     cmu = min(1 - c1, 2 * (mueff - 2 + 1 / mueff) / ((n + 2) ^ 2 + mueff));
     damps = 1 + 2 * max(0, sqrt((mueff - 1) / (n + 1)) - 1) + cs;
     chin = sqrt(n) * (1 - 1 / (4 * n) + 1 / (21 * n ^ 2));
+    % the factors of the updates, once per run
+    keep_c = 1 - c1 - cmu;
+    path_s = sqrt(cs * (2 - cs) * mueff);
+    path_c = sqrt(cc * (2 - cc) * mueff);
+    lost_c = cc * (2 - cc);
+    hsig_bound = 1.4 + 2 / (n + 1);
+    step_rate = cs / damps;
+    wt = w';
     sigma = sigma0;
     pc = zeros(n, 1);
     ps = zeros(n, 1);
@@ -175,11 +183,23 @@ function result = evolution_search(problem, search, plan)
         break;                         % the record holds the best point
       end
       if count < mu
-        note_best(min(f));
+        low = min(f);
+        if isfinite(low) && ~(low >= best_run)
+          best_run = low;
+        end
         break;
       end
       [fs, order] = sort(f);
-      note_best(fs(1));
+      % the run's best cost; a gain below 1e-12 relative is no gain for
+      % the end on stalling
+      if isfinite(fs(1))
+        if isnan(best_run) || fs(1) < best_run - 1e-12 * (1 + abs(best_run))
+          best_at = generation;
+        end
+        if ~(fs(1) >= best_run)
+          best_run = fs(1);
+        end
+      end
       if isfinite(fs(1))
         no_valid = 0;
       else
@@ -188,19 +208,17 @@ function result = evolution_search(problem, search, plan)
           break;                       % nothing valid around this mean
         end
       end
-      [fs, order] = sort(f);
       chosen = order(1:mu);
       m_old = m;
       m = X(:, chosen) * w;
       step = (m - m_old) / sigma;
-      ps = (1 - cs) * ps + sqrt(cs * (2 - cs) * mueff) * (inv_sqrt_c * step);
+      ps = (1 - cs) * ps + path_s * (inv_sqrt_c * step);
       ps_norm = norm(ps);
-      hsig = ps_norm / sqrt(1 - (1 - cs) ^ (2 * generation)) / chin < 1.4 + 2 / (n + 1);
-      pc = (1 - cc) * pc + hsig * sqrt(cc * (2 - cc) * mueff) * step;
+      hsig = ps_norm / sqrt(1 - (1 - cs) ^ (2 * generation)) / chin < hsig_bound;
+      pc = (1 - cc) * pc + hsig * path_c * step;
       A = (X(:, chosen) - m_old) / sigma;
-      C = (1 - c1 - cmu) * C + c1 * (pc * pc' + (1 - hsig) * cc * (2 - cc) * C) ...
-          + cmu * (A .* w') * A';
-      sigma = sigma * exp(min(1, (cs / damps) * (ps_norm / chin - 1)));
+      C = keep_c * C + c1 * (pc * pc' + (1 - hsig) * lost_c * C) + cmu * (A .* wt) * A';
+      sigma = sigma * exp(min(1, step_rate * (ps_norm / chin - 1)));
       % a spread wider than the box learns nothing more
       sigma = min(sigma, 1 / sqrt(max(diag(C))));
       if any_whole
@@ -218,27 +236,18 @@ function result = evolution_search(problem, search, plan)
         inv_sqrt_c = B * diag(1 ./ D) * B';
       end
       % the ends of a run
-      recent = [recent(2:end), fs(1)];
-      if sigma * max(D) < 1e-12 && ~any(whole)
+      recent(1 + mod(generation - 1, flat_window)) = fs(1);
+      if sigma * max(D) < 1e-12 && ~any_whole
         break;
       end
-      span_f = max([recent, fs(isfinite(fs))]) - min([recent, fs(isfinite(fs))]);
-      if generation >= flat_window && isfinite(fs(1)) && span_f <= 1e-12 * (1 + abs(fs(1)))
-        break;
+      if generation >= flat_window && isfinite(fs(1))
+        seen = [recent, fs(isfinite(fs))];
+        if max(seen) - min(seen) <= 1e-12 * (1 + abs(fs(1)))
+          break;
+        end
       end
       if generation - best_at > stall_window
         break;                         % no gain for many generations
-      end
-    end
-
-    function note_best(low)
-      % the run's best cost; a gain below 1e-12 relative is no gain for
-      % the end on stalling
-      if isfinite(low) && (isnan(best_run) || low < best_run - 1e-12 * (1 + abs(best_run)))
-        best_at = generation;
-      end
-      if isfinite(low) && ~(low >= best_run)
-        best_run = low;
       end
     end
   end
