@@ -53,8 +53,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %             point was found.
 %   fval      its cost; NaN when no valid point was found.
 %   exitflag  how the run ended:
-%               1  the best cost stalled: MaxStallRuns runs in a row
-%                  (with their polish) lowered it by no more than
+%               1  the best cost stalled: MaxStallRuns annealing runs in
+%                  a row (with their polish) lowered it by no more than
 %                  FunctionTolerance*(1+|fval|) (only when MaxStallRuns is
 %                  given, or without a cap on the evaluations);
 %               5  a valid cost at or below ObjectiveLimit was found;
@@ -113,8 +113,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % runs, each run followed by a polish of its best point when it found a
 % lower cost (option Polish), until MaxFunctionEvaluations is spent. Run 0
 % starts at x0 and gets 15 % of the budget. On a budget of at least
-% 400*(n+1) evaluations the evolution phase follows, with 80 % of what is
-% left: runs of an evolution strategy that adapts the covariance matrix of
+% 400*(n+1) evaluations the evolution phase follows, in two parts: runs of
+% an evolution strategy that adapts the covariance matrix of
 % its normal search distribution to the problem's own axes (rank-one and
 % rank-mu updates, cumulative step-size control), in the box scaled to the
 % unit cube, each with a step of 0.3. Its first run starts at the best
@@ -123,16 +123,22 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % before. A run ends when its spread or its costs have shrunk below 1e-12,
 % its covariance is degenerate (condition above 1e14), it gained nothing
 % for 120+60*n/lambda generations, it found no valid point for 20
-% generations, or the phase's share is spent; once a quarter of the share
-% is spent, no new run starts unless the phase has found a cost below the
-% best before it. Points drawn outside the box are reflected into it;
-% integer variables are rounded when evaluated, and their spread is kept
-% at least a fifth of one whole step, so that they never freeze. Its draws
-% come from a random source of its own, seeded from Seed + 104729 (not from
+% generations, or the part's share is spent. The first part gets a quarter
+% of 80 % of what run 0 left. Unless it found a cost below run 0's, the
+% annealing runs get the rest of the budget; otherwise one annealing run
+% (around the best point) follows, and unless that run lowers the best
+% cost, the second part gets 80 % of what is left, its runs going on from
+% fresh random points with the population doubling on from where the first
+% part left it (so a problem that suits the axis moves, a separable one,
+% goes back to the annealing). Points drawn outside the box are reflected
+% into it; integer variables are rounded when evaluated, and their spread
+% is kept at least a fifth of one whole step, so that they never freeze.
+% Its draws come from a random source of its own, seeded from Seed +
+% 104729 for the first part and Seed + 2*104729 for the second (not from
 % the host's rand or randn). Each run is one element of output.phases
-% (start 'evolution'); the polish of the phase's best point is on its last
-% element. The annealing runs after it get 20 % of what is left each (at
-% least 20*(n+1) evaluations): odd runs anneal again around the best point
+% (start 'evolution'); the polish of a part's best point is on its last
+% element. The annealing runs after run 0 get 20 % of what is left each
+% (at least 20*(n+1) evaluations): odd runs anneal again around the best point
 % so far, the other runs start from random points. On a small budget, from
 % 100*(n+1) to below 250*(n+1) evaluations, every later run starts from
 % random points: the polish refines the best point, and more restarts find
@@ -144,9 +150,9 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % that edge. Every evaluation of every phase counts toward
 % MaxFunctionEvaluations, which is never exceeded. The search ends sooner
 % only at ObjectiveLimit or MaxTime, by a stop request, or when the user
-% sets MaxStallRuns: then it stops once that many runs in a row (the
-% evolution phase counting as one) lowered the best cost by no more than
-% FunctionTolerance*(1+|fval|). Without a cap (MaxFunctionEvaluations Inf)
+% sets MaxStallRuns: then it stops once that many annealing runs in a row
+% lowered the best cost by no more than FunctionTolerance*(1+|fval|) (a
+% part of the evolution phase that lowers it starts the count again). Without a cap (MaxFunctionEvaluations Inf)
 % the search is planned in rounds of 3000*n evaluations and stalls end it
 % after 6 runs when MaxStallRuns is Inf.
 %

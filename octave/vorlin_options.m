@@ -51,7 +51,7 @@ function options = vorlin_options (varargin)
 %                           cost only), 2 ([cost, valid]), or 'auto': told from
 %                           fun itself (help vorlin_minimize says how). Give 1
 %                           or 2 where 'auto' cannot tell.
-%   FunctionTolerance       [1e-6] a run (with its polish) that lowers
+%   FunctionTolerance       [1e-6] an annealing run (with its polish) that lowers
 %                           the best cost by no more than
 %                           FunctionTolerance*(1+|best cost|) counts as a stall;
 %                           see MaxStallRuns.
@@ -71,10 +71,10 @@ function options = vorlin_options (varargin)
 %                           MaxStallRuns, MaxTime or ObjectiveLimit), or a
 %                           string 'k*numberOfVariables', as optimset writes it.
 %   MaxStallRuns            [Inf] the search stops (exitflag 1) once this many
-%                           runs in a row have stalled (see FunctionTolerance;
-%                           the evolution phase counts as one run); Inf: the
-%                           budget is spent (without a cap on the evaluations,
-%                           6 stalled runs end the search).
+%                           annealing runs in a row have stalled (see
+%                           FunctionTolerance); Inf: the budget is spent
+%                           (without a cap on the evaluations, 6 stalled runs
+%                           end the search).
 %   MaxTime                 [Inf] seconds; checked before every evaluation.
 %   ObjectiveLimit          [-Inf] stop at the first valid point with cost <= this.
 %   OutputFcn               [[]] handle, name or cell of them, called as

@@ -70,10 +70,11 @@ function run = budget_search(problem, search, budget)
     stall_limit = 6;
   end
   % the evolution phase's share of what run 0 leaves, on budgets of at
-  % least evolution_from * (n + 1); once the part evolution_trial of it is
-  % spent, the phase goes on only while it holds the best point (below
-  % 400 * (n + 1), or past the trial on a problem that suits the axis moves,
-  % the annealing runs pay better)
+  % least evolution_from * (n + 1) (below that the annealing runs pay
+  % better); its first part gets evolution_trial of that share, and the
+  % second part the share of what is left after the annealing run between
+  % them, on a problem where the annealing does not keep up (not on one
+  % that suits the axis moves)
   evolution_share = 0.8;
   evolution_from = 400;
   evolution_trial = 0.25;
@@ -91,7 +92,8 @@ function run = budget_search(problem, search, budget)
   k = 0;
   next_sample = 1;
   after_sample = false;
-  evolved = false;
+  evolution_part = 0;                  % 1, 2: between its parts; 3: done
+  evolution_best = NaN;
   while used < budget
     if k > 0 && isnan(best_f)
       % no valid point is known after a whole run: the runs stay near the
@@ -109,16 +111,37 @@ function run = budget_search(problem, search, budget)
       after_sample = true;
       continue;
     end
-    if k > 0 && ~evolved && plan >= evolution_from * (n + 1)
-      % the evolution phase, once, after run 0 (and the sample
-      % that finds a valid point when run 0 found none)
-      evolved = true;
-      phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)))]; %#ok<AGROW>
+    if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
+      % the first part of the evolution phase, after run 0 (and the
+      % sample that finds a valid point when run 0 found none); unless it
+      % lowers the best cost, the annealing runs get the rest
+      evolution_part = 1;
+      before = best_f;
+      phases = [phases, evolve(ceil(evolution_trial * evolution_share * min(budget - used, plan)), 0)]; %#ok<AGROW>
+      if ~(best_f < before)
+        evolution_part = 3;
+      end
+      evolution_best = best_f;
       if ~isempty(stopped())
         stop_reason = stopped();
         break;
       end
       continue;
+    end
+    if evolution_part == 2
+      % the annealing run after the first part: unless it lowered the
+      % evolution's best cost, the second part follows, its runs going on
+      % with the population where the first part left it
+      evolution_part = 3;
+      if ~(evolution_best - best_f > opts.FunctionTolerance * (1 + abs(best_f)))
+        runs_before = sum(strcmp({phases.start}, 'evolution'));
+        phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)), runs_before)]; %#ok<AGROW>
+        if ~isempty(stopped())
+          stop_reason = stopped();
+          break;
+        end
+        continue;
+      end
     end
     left = budget - used;
     if k == 0
@@ -200,6 +223,9 @@ function run = budget_search(problem, search, budget)
     end
     phases(end + 1) = phase; %#ok<AGROW>
     k = k + 1;
+    if evolution_part == 1
+      evolution_part = 2;
+    end
     if phase.evaluations + phase.polishEvaluations == 0
       stop_reason = 'engine';            % nothing more can be learnt
       break;
@@ -262,19 +288,21 @@ function run = budget_search(problem, search, budget)
     end
   end
 
-  function phase = evolve(share)
-    % the evolution phase (evolution_search) from the best point, and the
-    % polish of its best point when it found a lower cost
+  function phase = evolve(share, first_restart)
+    % a part of the evolution phase (evolution_search): the first from the
+    % best point, the second from random points with the population of
+    % run first_restart; the polish of its best point when it found a lower
+    % cost
     before = best_f;
     first_x = best_x;
-    if isnan(best_f)
+    if isnan(best_f) || first_restart > 0
       first_x = [];
     end
-    seed = opts.Seed + 104729;
+    seed = opts.Seed + 104729 * (1 + (first_restart > 0));
     if abs(seed) >= 2^53
-      seed = opts.Seed - 104729;
+      seed = opts.Seed - 104729 * (1 + (first_restart > 0));
     end
-    result = evolution_search(problem, search, struct('budget', share, 'trial', ceil(evolution_trial * share), ...
+    result = evolution_search(problem, search, struct('budget', share, 'firstRestart', first_restart, ...
                                                       'x0', first_x, 'seed', seed, 'bestF', best_f));
     phase = result.phases;
     take_record();
@@ -287,10 +315,8 @@ function run = budget_search(problem, search, budget)
                                                                           min(budget - used, polish_cap));
       phase(end).bestSoFar = best_f;
     end
-    if ~isnan(before) && ~(before - best_f > opts.FunctionTolerance * (1 + abs(best_f)))
-      stalled = stalled + 1;
-    else
-      stalled = 0;
+    if isnan(before) || before - best_f > opts.FunctionTolerance * (1 + abs(best_f))
+      stalled = 0;                     % a gain starts the count of stalled runs again
     end
   end
 

@@ -13,8 +13,9 @@ function result = evolution_search(problem, search, plan)
   %            one batch through it (search_evaluate)
   %   plan     struct with the fields
   %              budget  evaluations the phase may spend (never exceeded)
-  %              trial   evaluations after which no new run starts unless
-  %                      the phase has found a cost below bestF
+  %              firstRestart  the population of the first run is
+  %                      that of a restart: 4+floor(3*ln(n)) times
+  %                      2^firstRestart (0 for a new phase)
   %              x0      mean of the first run (a point inside the bounds),
   %                      or [] to draw it
   %              seed    seed of the phase's random source (seeded_stream)
@@ -27,7 +28,7 @@ function result = evolution_search(problem, search, plan)
   %   bestSoFar.
   %
   % Example (inside budget_search):
-  %   plan = struct('budget', 5000, 'trial', 2500, 'x0', best_x, 'seed', opts.Seed, 'bestF', best_f);
+  %   plan = struct('budget', 5000, 'firstRestart', 0, 'x0', best_x, 'seed', opts.Seed, 'bestF', best_f);
   %   result = evolution_search(problem, search, plan);
   %
   % The strategy works on the free variables scaled to [0, 1]. A drawn
@@ -38,8 +39,8 @@ function result = evolution_search(problem, search, plan)
   % A run ends when its spread or its costs have shrunk to nothing, its
   % covariance has become degenerate, it has stopped gaining, or it finds
   % no valid point for many generations.
-  if ~isstruct(plan) || ~all(isfield(plan, {'budget', 'trial', 'x0', 'seed', 'bestF'}))
-    error('vorlin:badPlan', 'evolution_search: plan needs the fields budget, trial, x0, seed and bestF.');
+  if ~isstruct(plan) || ~all(isfield(plan, {'budget', 'firstRestart', 'x0', 'seed', 'bestF'}))
+    error('vorlin:badPlan', 'evolution_search: plan needs the fields budget, firstRestart, x0, seed and bestF.');
   end
   lb = problem.lb(:);
   ub = problem.ub(:);
@@ -69,8 +70,9 @@ function result = evolution_search(problem, search, plan)
   stop = '';
   best_so_far = plan.bestF;
   restart = 0;
+  first_restart = plan.firstRestart;
   while used < plan.budget && isempty(stop)
-    lambda = lambda0 * 2 ^ restart;
+    lambda = lambda0 * 2 ^ (restart + first_restart);
     if restart > 0 && plan.budget - used < 2 * lambda && ~isempty(phases)
       break;                           % too little left for a run of this size
     end
@@ -90,9 +92,6 @@ function result = evolution_search(problem, search, plan)
                              'polishBest', NaN, 'bestSoFar', best_so_far); %#ok<AGROW>
     if run_used == 0
       break;
-    end
-    if used >= plan.trial && ~(best_so_far < plan.bestF)
-      break;                           % the annealing's point is still lower
     end
     restart = restart + 1;
   end

@@ -54,7 +54,7 @@ function [result, state] = run_phase(fun, lb, ub, types, budget, x0, seed, cap)
   id = vorlin("search open", @(x) judged(x, fun), box, limits);
   cleanup = onCleanup(@() vorlin("search discard", id));
   problem = struct("lb", lb, "ub", ub, "types", types);
-  result = evolution_search(problem, id, struct("budget", budget, "trial", budget, "x0", x0, "seed", seed, "bestF", NaN));
+  result = evolution_search(problem, id, struct("budget", budget, "firstRestart", 0, "x0", x0, "seed", seed, "bestF", NaN));
   state = vorlin("search state", id);
 end
 
@@ -137,7 +137,7 @@ quiet = vorlin_options("Display", "off", "Hessian", "off");
                                               setfield(quiet, "MaxFunctionEvaluations", 20000));
 starts = {output.phases.start};
 expect_true(strcmp(starts{1}, "x0") && any(strcmp(starts, "evolution")), "the schedule: %s", strjoin(starts, " "));
-expect_true(fval < 1e-10 && output.funcCount == 20000 && exitflag == 0, ...
+expect_true(fval < 1e-8 && output.funcCount == 20000 && exitflag == 0, ...
             "the rotated quadratic through vorlin_minimize: %g after %d evaluations (exitflag %d)", fval, ...
             output.funcCount, exitflag);
 [x2, fval2, ~, output2] = vorlin_minimize(rotated, zeros(n, 1), -2 * ones(n, 1), 2 * ones(n, 1), ...

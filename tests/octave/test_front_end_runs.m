@@ -77,7 +77,8 @@ endings = {
   @always_invalid_cost,              struct("MaxFunctionEvaluations", 3000)                      -2
   @(x) NaN,                          struct("MaxFunctionEvaluations", 3000)                      -2
   @(x) Inf,                          struct("MaxFunctionEvaluations", 2000)                      -2
-  @mostly_invalid_cost,              struct("Engine", struct("limit_invalid", 2), "MaxStallRuns", 6) -4
+  @mostly_invalid_cost,              struct("Engine", struct("limit_invalid", 2), "MaxStallRuns", 6, ...
+                                            "MaxFunctionEvaluations", 1000)                    -4
   @slow_cost,                        struct("MaxTime", 0.1)                                      -5
   @(x) sum(x .^ 2),                  struct("MaxTime", 1e-9)                                     -2
 };
