@@ -72,9 +72,10 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %             point, or the least infeasible one when none was feasible.
 %   fval      its cost; NaN when no valid point was found.
 %   exitflag  how the run ended:
-%               1  the best cost stalled: MaxStallRuns annealing runs in a
-%                  row (with their polish) lowered it by no more than
-%                  FunctionTolerance*(1+|fval|);
+%               1  the best cost stalled: MaxStallRuns annealing runs in
+%                  a row (with their polish) lowered it by no more than
+%                  FunctionTolerance*(1+|fval|) (only when MaxStallRuns is
+%                  given, or without a cap on the evaluations);
 %               5  a valid cost at or below ObjectiveLimit was found;
 %               0  MaxFunctionEvaluations was reached;
 %              -1  an OutputFcn or PlotFcn asked to stop, or fun called
@@ -120,11 +121,14 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             with s2 = SSR/(N-p), since H is then about
 %                             2*J'*J (J the residuals' Jacobian).
 %               history       [evaluation count, best cost] at each new best
-%               phases        one element per annealing run: start ('x0',
-%                             'best' or 'random'), seed, evaluations, best
-%                             (its best cost, NaN for none), engineStatus,
-%                             polishEvaluations, polishBest (NaN when not
-%                             polished) and bestSoFar (over all phases); and
+%               phases        one element per run: start ('x0', 'best' or
+%                             'random' for an annealing run, 'evolution'
+%                             for a run of the evolution phase, whose
+%                             engineStatus is NaN), seed, evaluations,
+%                             best (its best cost, NaN for none),
+%                             engineStatus, polishEvaluations, polishBest
+%                             (NaN when not polished) and bestSoFar (over
+%                             all phases); and
 %                             one with start 'sample' (engineStatus NaN) for
 %                             the even sample of the box that follows a run
 %                             that found no valid point (with
@@ -135,12 +139,37 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %             iterations and engineStatus count all runs and give the last
 %             run's status.
 %
-% The search: a sequence of annealing runs, each followed by a polish of its
-% best point (option Polish), until MaxFunctionEvaluations is spent or the
-% best cost stalls (FunctionTolerance, MaxStallRuns). Run 0 starts at x0 and
-% gets 15 % of the budget; every later run gets 20 % of what is left (at
-% least 20*(n+1) evaluations). Odd runs anneal again around the best point
-% so far; the other runs start from random points. On a small budget, from
+% The search: annealing run 0, the evolution phase, then more annealing
+% runs, each run followed by a polish of its best point when it found a
+% lower cost (option Polish), until MaxFunctionEvaluations is spent. Run 0
+% starts at x0 and gets 15 % of the budget. On a budget of at least
+% 400*(n+1) evaluations the evolution phase follows, in two parts: runs of
+% an evolution strategy that adapts the covariance matrix of
+% its normal search distribution to the problem's own axes (rank-one and
+% rank-mu updates, cumulative step-size control), in the box scaled to the
+% unit cube, each with a step of 0.3. Its first run starts at the best
+% point so far with 4+floor(3*ln(n)) points a generation, every later one
+% at a fresh uniform random point with twice the population of the one
+% before. A run ends when its spread or its costs have shrunk below 1e-12,
+% its covariance is degenerate (condition above 1e14), it gained nothing
+% for 120+60*n/lambda generations, it found no valid point for 20
+% generations, or the part's share is spent. The first part gets a quarter
+% of 80 % of what run 0 left. Unless it found a cost below run 0's, the
+% annealing runs get the rest of the budget; otherwise one annealing run
+% (around the best point) follows, and unless that run lowers the best
+% cost, the second part gets 80 % of what is left, its runs going on from
+% fresh random points with the population doubling on from where the first
+% part left it (so a problem that suits the axis moves, a separable one,
+% goes back to the annealing). Points drawn outside the box are reflected
+% into it; integer variables are rounded when evaluated, and their spread
+% is kept at least a fifth of one whole step, so that they never freeze.
+% Its draws come from a random source of its own, seeded from Seed +
+% 104729 for the first part and Seed + 2*104729 for the second (not from
+% the host's rand or randn). Each run is one element of output.phases
+% (start 'evolution'); the polish of a part's best point is on its last
+% element. The annealing runs after run 0 get 20 % of what is left each
+% (at least 20*(n+1) evaluations): odd runs anneal again around the best point
+% so far, the other runs start from random points. On a small budget, from
 % 100*(n+1) to below 250*(n+1) evaluations, every later run starts from
 % random points: the polish refines the best point, and more restarts find
 % more basins. Run k uses the seed Seed + 7919*k. The polish of one point
@@ -149,7 +178,13 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % back by another variable, so the search slides along the edge), and an
 % integer move that leaves it is tried with the real variables walked along
 % that edge. Every evaluation of every phase counts toward
-% MaxFunctionEvaluations, which is never exceeded.
+% MaxFunctionEvaluations, which is never exceeded. The search ends sooner
+% only at ObjectiveLimit or MaxTime, by a stop request, or when the user
+% sets MaxStallRuns: then it stops once that many annealing runs in a row
+% lowered the best cost by no more than FunctionTolerance*(1+|fval|) (a
+% part of the evolution phase that lowers it starts the count again). Without a cap (MaxFunctionEvaluations Inf)
+% the search is planned in rounds of 3000*n evaluations and stalls end it
+% after 6 runs when MaxStallRuns is Inf.
 %
 % Engine settings: for n free variables and a run of K evaluations the
 % schedule is fitted so that the parameter temperature falls from T1 at the
@@ -250,10 +285,10 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 end
 
 %!test
-%! % A bowl: the lowest point, exit flag 1, the Hessian at it.
+%! % A bowl: the lowest point, exit flag 0 (the budget spent), the Hessian at it.
 %! [x, fval, exitflag, output] = vorlin_minimize (@(x) sum ((x - 0.25) .^ 2), [0.9 -0.6], [-1 -1], [1 1], ...
 %!                                                struct ('Display', 'off'));
-%! assert (exitflag, 1);
+%! assert (exitflag, 0);
 %! assert (x, [0.25 0.25], 1e-3);
 %! assert (fval < 1e-6);
 %! assert (diag (output.hessian), [2; 2], 0.02);

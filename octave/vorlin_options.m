@@ -73,9 +73,11 @@ function options = vorlin_options (varargin)
 %                           is exact), Inf for no limit (the run then ends by
 %                           MaxStallRuns, MaxTime or ObjectiveLimit), or a
 %                           string 'k*numberOfVariables', as optimset writes it.
-%   MaxStallRuns            [6] the search stops (exitflag 1) once this many
+%   MaxStallRuns            [Inf] the search stops (exitflag 1) once this many
 %                           annealing runs in a row have stalled (see
-%                           FunctionTolerance); Inf: only the other limits end it.
+%                           FunctionTolerance); Inf: the budget is spent
+%                           (without a cap on the evaluations, 6 stalled runs
+%                           end the search).
 %   MaxTime                 [Inf] seconds; checked before every evaluation.
 %   NonlinearConstraints    [[]] a function handle or name, [c, ceq] = nonlcon(x):
 %                           x is feasible where c <= ConstraintTolerance and
@@ -94,8 +96,8 @@ function options = vorlin_options (varargin)
 %                           bestfval, bestx, lastfval, iteration, accepted, elapsed.
 %                           x is the best point so far.
 %   PlotFcn                 [[]] like OutputFcn; vorlin_plotbest plots the best cost.
-%   Polish                  [true] polish the best point of every annealing run by a
-%                           local search: a bounded quasi-Newton search over the
+%   Polish                  [true] polish the best point of every run (annealing
+%                           or evolution) that found a lower cost by a local search: a bounded quasi-Newton search over the
 %                           real variables with the integers held; then, with
 %                           integer variables, a move to the integer values of
 %                           lowest cost under a quadratic model fitted by

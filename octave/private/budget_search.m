@@ -1,8 +1,10 @@
 function run = budget_search(problem, search, budget)
   % BUDGET_SEARCH  The search of vorlin_minimize: annealing runs fitted to
-  % their share of BUDGET evaluations, each followed by a polish of its best
-  % point, restarted with what is left until the budget is spent, the best
-  % cost stalls or a limit of the call ends the search.
+  % their share of BUDGET evaluations and, after run 0, the evolution phase
+  % (evolution_search), each followed by a polish of its best point,
+  % restarted with what is left until the budget is spent, the best cost
+  % stalls (when MaxStallRuns is given) or a limit of the call ends the
+  % search.
   %
   %   run = budget_search(problem, search, budget)
   %
@@ -21,9 +23,9 @@ function run = budget_search(problem, search, budget)
   %   ('MaxFunctionEvaluations' when the budget is spent, 'stall', 'engine',
   %   or the record's stop: 'MaxTime', 'ObjectiveLimit', 'stopRequest',
   %   'immediateExit'), seed, stallRuns and phases: one element per run
-  %   with start ('x0', 'best', 'random', 'sample' or, with constraints,
-  %   'feasibility': the constrained polish from the least infeasible
-  %   point while none is feasible), seed, evaluations,
+  %   with start ('x0', 'best', 'random', 'sample', 'evolution' or, with
+  %   constraints, 'feasibility': the constrained polish from the least
+  %   infeasible point while none is feasible), seed, evaluations,
   %   best (its best cost, NaN for none), engineStatus, polishEvaluations,
   %   polishBest (NaN when not polished) and bestSoFar.
   opts = problem.opts;
@@ -65,6 +67,21 @@ function run = budget_search(problem, search, budget)
     around_best_cost_ratio = 0.5;
   end
   from_random = [1e-4, 1e-9];
+  % without a cap on the evaluations, stalls end the search even when
+  % MaxStallRuns leaves it to the other limits
+  stall_limit = opts.MaxStallRuns;
+  if ~isfinite(budget) && ~isfinite(stall_limit)
+    stall_limit = 6;
+  end
+  % the evolution phase's share of what run 0 leaves, on budgets of at
+  % least evolution_from * (n + 1) (below that the annealing runs pay
+  % better); its first part gets evolution_trial of that share, and the
+  % second part the share of what is left after the annealing run between
+  % them, on a problem where the annealing does not keep up (not on one
+  % that suits the axis moves)
+  evolution_share = 0.8;
+  evolution_from = 400;
+  evolution_trial = 0.25;
   given = fieldnames(opts.Engine);
 
   best_x = NaN(problem.n, 1);
@@ -81,6 +98,8 @@ function run = budget_search(problem, search, budget)
   feasibility_tried = 0;
   next_sample = 1;
   after_sample = false;
+  evolution_part = 0;                  % 1, 2: between its parts; 3: done
+  evolution_best = NaN;
   while used < budget
     if k > 0 && isnan(best_f) && constrained && feasibility_tried < k
       % from the least infeasible point towards the constraints
@@ -109,6 +128,38 @@ function run = budget_search(problem, search, budget)
       end
       after_sample = true;
       continue;
+    end
+    if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
+      % the first part of the evolution phase, after run 0 (and the
+      % sample that finds a valid point when run 0 found none); unless it
+      % lowers the best cost, the annealing runs get the rest
+      evolution_part = 1;
+      before = best_f;
+      phases = [phases, evolve(ceil(evolution_trial * evolution_share * min(budget - used, plan)), 0)]; %#ok<AGROW>
+      if ~(best_f < before)
+        evolution_part = 3;
+      end
+      evolution_best = best_f;
+      if ~isempty(stopped())
+        stop_reason = stopped();
+        break;
+      end
+      continue;
+    end
+    if evolution_part == 2
+      % the annealing run after the first part: unless it lowered the
+      % evolution's best cost, the second part follows, its runs going on
+      % with the population where the first part left it
+      evolution_part = 3;
+      if ~(evolution_best - best_f > opts.FunctionTolerance * (1 + abs(best_f)))
+        runs_before = sum(strcmp({phases.start}, 'evolution'));
+        phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)), runs_before)]; %#ok<AGROW>
+        if ~isempty(stopped())
+          stop_reason = stopped();
+          break;
+        end
+        continue;
+      end
     end
     left = budget - used;
     if k == 0
@@ -188,6 +239,9 @@ function run = budget_search(problem, search, budget)
     end
     phases(end + 1) = phase; %#ok<AGROW>
     k = k + 1;
+    if evolution_part == 1
+      evolution_part = 2;
+    end
     if phase.evaluations + phase.polishEvaluations == 0
       stop_reason = 'engine';            % nothing more can be learnt
       break;
@@ -202,7 +256,7 @@ function run = budget_search(problem, search, budget)
     else
       invalid_runs = 0;
     end
-    if stalled >= opts.MaxStallRuns
+    if stalled >= stall_limit
       stop_reason = 'stall';
       if invalid_runs >= stalled
         % every stalled run gave up on too many invalid points in a row
@@ -267,6 +321,38 @@ function run = budget_search(problem, search, budget)
     phase = struct('start', 'feasibility', 'seed', opts.Seed, 'evaluations', 0, 'best', NaN, ...
                    'engineStatus', NaN, 'polishEvaluations', used - start_used, 'polishBest', best_f, ...
                    'bestSoFar', best_f);
+  end
+
+  function phase = evolve(share, first_restart)
+    % a part of the evolution phase (evolution_search): the first from the
+    % best point, the second from random points with the population of
+    % run first_restart; the polish of its best point when it found a lower
+    % cost
+    before = best_f;
+    first_x = best_x;
+    if isnan(best_f) || first_restart > 0
+      first_x = [];
+    end
+    seed = opts.Seed + 104729 * (1 + (first_restart > 0));
+    if abs(seed) >= 2^53
+      seed = opts.Seed - 104729 * (1 + (first_restart > 0));
+    end
+    result = evolution_search(problem, search, struct('budget', share, 'firstRestart', first_restart, ...
+                                                      'x0', first_x, 'seed', seed, 'bestF', best_f));
+    phase = result.phases;
+    take_record();
+    if isempty(phase)
+      return;
+    end
+    if opts.Polish && ~isnan(best_f) && used < budget && isempty(result.stop) ...
+        && (isnan(before) || best_f < before)
+      [phase(end).polishEvaluations, phase(end).polishBest] = polish_from(best_x, best_f, ...
+                                                                          min(budget - used, polish_cap));
+      phase(end).bestSoFar = best_f;
+    end
+    if isnan(before) || before - best_f > opts.FunctionTolerance * (1 + abs(best_f))
+      stalled = 0;                     % a gain starts the count of stalled runs again
+    end
   end
 
   function phase = sample_until_valid()

@@ -20,7 +20,7 @@ INTERRUPTING = struct('calls', 0, 'at', 300);
 vorlin_minimize(@interrupting_cost, [0.9 -0.6], [-1 -1], [1 1], struct('Display', 'off', 'FunctionErrors', 'invalid')); disp('NOT INTERRUPTED');
 printf('INTERRUPTED AFTER %d CALLS WITH FunctionErrors invalid\n', INTERRUPTING.calls);
 expect_equal(option_listing(), before, 'the options after the interrupted run with FunctionErrors invalid');
-[x, fval, exitflag] = vorlin_minimize(@(x) sum(x .^ 2), [0.9 -0.6], [-1 -1], [1 1], struct('Display', 'off')); expect_true(exitflag == 1 && fval < 1e-6, 'the run after the interrupt');
+[x, fval, exitflag] = vorlin_minimize(@(x) sum(x .^ 2), [0.9 -0.6], [-1 -1], [1 1], struct('Display', 'off')); expect_true(exitflag == 0 && fval < 1e-6, 'the run after the interrupt');
 disp('INTERRUPT SESSION PASSED');
 SESSION
 

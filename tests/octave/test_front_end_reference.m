@@ -1,8 +1,9 @@
 % The searches of reference_cases give the results kept in
 % reference/front_end_runs.txt, bit for bit: the point, the cost, the exit
 % flag, the count of evaluations and of phases, the history, the Hessian and
-% the tangents. The file was written by the front end before its search
-% moved onto the call's record in the module; the move kept every number.
+% the tangents. scripts/regenerate_front_end_reference.sh rewrites the file,
+% for a deliberate change of the search's schedule only (last: the
+% evolution phase after run 0, and the budget spent by default).
 
 text = fileread(fullfile(getenv("VORLIN_TEST_DIR"), "reference", "front_end_runs.txt"));
 blocks = regexp(text, "case ([^\n]*)\n(.*?)(?=\ncase |\n?$)", "tokens");

@@ -25,7 +25,7 @@ kinds = {
 };
 for k = 1:rows(kinds)
   [x, fval, exitflag, output] = vorlin_minimize(kinds{k, 1}, x0, lb, ub, quiet);
-  expect_true(exitflag == 1, "%s: exitflag %d (%s)", kinds{k, 3}, exitflag, output.message);
+  expect_true(exitflag == 0, "%s: exitflag %d (%s)", kinds{k, 3}, exitflag, output.message);
   expect_true(all(abs(x - 0.25) < 1e-3), "%s: x = %s", kinds{k, 3}, mat2str(x));
   expect_true(fval >= 0 && fval < 1e-5, "%s: fval %g", kinds{k, 3}, fval);
 end
@@ -67,7 +67,8 @@ expect_equal([x_other, f_other], [x_double, f_double], "integer and single argum
 stopper = @(x, values, state) strcmp(state, "iter") && values.funccount >= 200;
 endings = {
   % fun                              options                                                     exitflag
-  @(x) sum(x .^ 2),                  struct()                                                    1
+  @(x) sum(x .^ 2),                  struct("MaxStallRuns", 3)                                   1
+  @(x) sum(x .^ 2),                  struct()                                                    0
   @(x) sum(x .^ 2),                  struct("ObjectiveLimit", 0.05)                              5
   @(x) sum(x .^ 2),                  struct("MaxFunctionEvaluations", 150)                       0
   @(x) sum(x .^ 2),                  struct("OutputFcn", stopper)                                -1
@@ -76,7 +77,8 @@ endings = {
   @always_invalid_cost,              struct("MaxFunctionEvaluations", 3000)                      -2
   @(x) NaN,                          struct("MaxFunctionEvaluations", 3000)                      -2
   @(x) Inf,                          struct("MaxFunctionEvaluations", 2000)                      -2
-  @mostly_invalid_cost,              struct("Engine", struct("limit_invalid", 2))                -4
+  @mostly_invalid_cost,              struct("Engine", struct("limit_invalid", 2), "MaxStallRuns", 6, ...
+                                            "MaxFunctionEvaluations", 1000)                    -4
   @slow_cost,                        struct("MaxTime", 0.1)                                      -5
   @(x) sum(x .^ 2),                  struct("MaxTime", 1e-9)                                     -2
 };
@@ -136,7 +138,7 @@ expect_equal(runs{1}{5}, 11, "output.seed");
 % NaN, Inf and costs of magnitude 1e18 or more mark the point invalid and the
 % search goes on: the result is the best ordinary point.
 [x, fval, exitflag] = vorlin_minimize(@patchy_cost, x0, lb, ub, quiet);
-expect_equal(exitflag, 1, "exitflag with NaN, Inf and huge costs about");
+expect_equal(exitflag, 0, "exitflag with NaN, Inf and huge costs about");
 expect_true(all(x >= 0) && fval < 1e-4, "the best ordinary point: %s, %g", mat2str(x), fval);
 
 % The Hessian at the best point: within 1 % of the truth on quadratics whose
@@ -200,20 +202,21 @@ expect_true(! isempty(strfind(file_text("front.log"), "Limit_Acceptances")), "th
 % Each annealing run of the search reads back as complete: the runs that
 % the search ended (their share spent) with the status -3 and the reason.
 runs = vorlin_trace("front.log");
-expect_equal(numel(runs), numel(output.phases), "one run in the trace per annealing run");
+annealing = output.phases(~strcmp({output.phases.start}, "evolution"));
+expect_equal(numel(runs), numel(annealing), "one run in the trace per annealing run");
 expect_true(all([runs.complete]), "every run of the trace is complete");
 ended = [runs.status] == -3;
 expect_true(any(ended), "runs that the search ended");
 expect_equal(unique(arrayfun(@(r) r.exit.detail, runs(ended), "UniformOutput", false)), ...
              {"its share of evaluations was spent"}, "the reason of the runs the search ended");
-expect_equal(arrayfun(@(r) r.exit.evaluations, runs(ended)), [output.phases(ended).evaluations], ...
+expect_equal(arrayfun(@(r) r.exit.evaluations, runs(ended)), [annealing(ended).evaluations], ...
              "the evaluations of each ended run");
 
 % Display: nothing with 'off', one summary with 'final', progress lines with
 % 'iter'.
 expect_equal(evalc("vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub, quiet);"), "", "Display 'off'");
 text = evalc("vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub);");
-expect_true(numel(strsplit(strtrim(text), "\n")) == 2 && ! isempty(strfind(text, "exitflag 1")), ...
+expect_true(numel(strsplit(strtrim(text), "\n")) == 2 && ! isempty(strfind(text, "exitflag 0")), ...
             "Display 'final': [%s]", text);
 text = evalc("vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub, struct('Display', 'iter', 'DisplayInterval', 200));");
 expect_true(! isempty(regexp(text, "evaluations +best cost", "once")) && ...

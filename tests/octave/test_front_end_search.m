@@ -82,16 +82,18 @@ for k = 1:rows(problems)
 end
 
 % The polish takes the annealing's best to the last digits: Rosenbrock-4
-% reaches 1e-8 where the annealing alone does not.
+% reaches 1e-8 where the annealing alone does not (on a budget below
+% 400*(n+1), which has no evolution phase).
 [~, f_on] = vorlin_minimize(problems{3, 2}, zeros(4, 1), -2 * ones(4, 1), 2 * ones(4, 1), ...
-                            struct("Display", "off", "MaxFunctionEvaluations", 4000));
+                            struct("Display", "off", "MaxFunctionEvaluations", 1900));
 [~, f_off] = vorlin_minimize(problems{3, 2}, zeros(4, 1), -2 * ones(4, 1), 2 * ones(4, 1), ...
-                             struct("Display", "off", "MaxFunctionEvaluations", 4000, "Polish", false));
+                             struct("Display", "off", "MaxFunctionEvaluations", 1900, "Polish", false));
 expect_true(f_on < 1e-8 && f_on < f_off, "Rosenbrock-4: %g with the polish, %g without", f_on, f_off);
 
 % Where the restarts start: on a budget of 100 to 250 evaluations per
 % variable plus one they all start from random points, otherwise the odd
-% ones go back to the best point so far.
+% ones go back to the best point so far; from 400 per variable plus one
+% the evolution phase comes right after run 0.
 rastrigin2 = @(x) 20 + sum(x(:) .^ 2 - 10 * cos(2 * pi * x(:)));
 for c = {250, "alternating"; 400, "random"; 700, "random"; 2000, "alternating"}'
   [budget, kind] = deal(c{:});
@@ -100,7 +102,12 @@ for c = {250, "alternating"; 400, "random"; 700, "random"; 2000, "alternating"}'
                                              "MaxStallRuns", 100, "Seed", 7));
   starts = {output.phases.start};
   expect_true(numel(starts) >= 3 && strcmp(starts{1}, "x0"), "budget %d: restarts %s", budget, strjoin(starts, " "));
+  evolution = strcmp(starts, "evolution");
+  expect_true(isequal(any(evolution), budget >= 1200) && ~any(diff(find(evolution)) ~= 1) ...
+              && (~any(evolution) || find(evolution, 1) == 2), ...
+              "budget %d: the evolution phase's runs (%s)", budget, strjoin(starts, " "));
   later = starts(2:end);
+  later = later(~strcmp(later, "evolution"));
   if strcmp(kind, "random")
     expect_true(all(strcmp(later, "random")), "budget %d: every restart random (%s)", budget, strjoin(starts, " "));
   else
@@ -118,7 +125,10 @@ expect_true(numel(out1.phases) >= 3, "the search restarted (%d phases)", numel(o
 expect_true(isequal(x1, x2) && isequal(f1, f2) && isequal(e1, e2), "the same seed gives the same result");
 expect_true(isequal(out1.history, out2.history) && isequaln(out1.phases, out2.phases) ...
             && isequaln(out1.hessian, out2.hessian), "the same seed gives the same phases and history");
-expect_equal([out1.phases.seed], 12345 + 7919 * (0:numel(out1.phases) - 1), "the seeds of the runs follow from Seed");
+seeds = [out1.phases.seed];
+evolution = strcmp({out1.phases.start}, "evolution");
+expect_true(any(evolution) && all(seeds(evolution) == 12345 + 104729), "the evolution phase's seed follows from Seed");
+expect_equal(seeds(~evolution), 12345 + 7919 * (0:nnz(~evolution) - 1), "the seeds of the annealing runs follow from Seed");
 o.Seed = 54321;
 [~, ~, ~, out3] = vorlin_minimize(problems{2, 2}, [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), o);
 expect_true(! isequal(out1.history, out3.history), "another seed gives another search");
@@ -203,13 +213,13 @@ ub = [1e6+100 1];
 RECORDED = zeros(2, 0);
 [x, fval, exitflag, output] = vorlin_minimize(@(x) recorded_cost(x, @(y) y(1) + (y(2) - 0.3) ^ 2), ...
                                               [1e6+50 0.5], lb, ub, quiet);
-expect_equal(exitflag, 1, "a narrow box: exitflag");
+expect_equal(exitflag, 0, "a narrow box: exitflag");
 expect_equal(size(RECORDED, 2), output.funcCount, "a narrow box: every call of fun counted");
 expect_true(all(all(RECORDED >= lb' & RECORDED <= ub')), "a narrow box: fun called outside the box");
 expect_true(all(x >= lb & x <= ub) && abs(x(2) - 0.3) < 0.01, "a narrow box: x = [%.17g %.17g]", x);
 [~, ~, again] = vorlin_minimize(@(x) x(1) + (x(2) - 0.3) ^ 2, x, lb, ub, setfield(quiet, "Hessian", "off"));
-expect_equal(again, 1, "a run from the narrow box's result");
+expect_equal(again, 0, "a run from the narrow box's result");
 RECORDED = zeros(1, 0);
 [x, fval, exitflag] = vorlin_minimize(@(x) recorded_cost(x, @(y) y ^ 2), 1, 1, 1 + 1e-9, quiet);
-expect_true(x >= 1 && x <= 1 + 1e-9 && fval == x ^ 2 && exitflag == 1, "a box of width 1e-9: x = %.17g", x);
+expect_true(x >= 1 && x <= 1 + 1e-9 && fval == x ^ 2 && exitflag == 0, "a box of width 1e-9: x = %.17g", x);
 expect_true(all(RECORDED >= 1 & RECORDED <= 1 + 1e-9), "a box of width 1e-9: fun called outside it");

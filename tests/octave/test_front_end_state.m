@@ -47,7 +47,7 @@ for k = 1:rows(failing)
   end
   expect_equal(option_listing(), before, sprintf("the options after failing run %d", k));
   [x, fval, exitflag] = vorlin_minimize(@(x) sum(x .^ 2), x0, lb, ub, struct("Display", "off"));
-  expect_true(exitflag == 1 && fval < 1e-6, "a run after failing run %d: exitflag %d", k, exitflag);
+  expect_true(exitflag == 0 && fval < 1e-6, "a run after failing run %d: exitflag %d", k, exitflag);
 end
 
 % Nested use: vorlin_minimize inside the cost function of vorlin_minimize
@@ -55,7 +55,7 @@ end
 global NESTED_FRONT
 NESTED_FRONT = struct("done", false);
 [x, fval, exitflag] = vorlin_minimize(@nesting_front_cost, x0, lb, ub, struct("Display", "off"));
-expect_true(exitflag == 1 && all(abs(x - 0.25) < 1e-3), "the outer run: %s", mat2str(x));
+expect_true(exitflag == 0 && all(abs(x - 0.25) < 1e-3), "the outer run: %s", mat2str(x));
 expect_true(NESTED_FRONT.exitflag != -2 && all(abs(NESTED_FRONT.x - 0.5) < 0.05), ...
             "the inner run: %s", mat2str(NESTED_FRONT.x));
 expect_equal(option_listing(), before, "the options after nested runs");

@@ -26,7 +26,7 @@ expect_error_id(@() vorlin_minimize(@failing_right, [0.9 0.9], [-1 -1], [1 1], q
 FRONT_CALLS = 0;
 opts = setfield(quiet, "FunctionErrors", "invalid");
 [x, fval, exitflag, output] = vorlin_minimize(@failing_right, [0.9 0.9], [-1 -1], [1 1], opts);
-expect_true(exitflag == 1 && norm(x - 0.3) < 1e-4 && fval < 1e-8, "'invalid': exitflag %d, x = [%g %g]", exitflag, x);
+expect_true(exitflag == 0 && norm(x - 0.3) < 1e-4 && fval < 1e-8, "'invalid': exitflag %d, x = [%g %g]", exitflag, x);
 expect_equal(output.funcCount, FRONT_CALLS, "'invalid': every call counted");
 expect_true(output.funcErrors > 0 && output.funcErrors < output.funcCount, "'invalid': funcErrors %d of %d", ...
             output.funcErrors, output.funcCount);

@@ -192,7 +192,7 @@ cd(fullfile(work, 'examples'));
 example_output = evalc('mixed_integer_example');
 cd(work);
 disp(example_output);
-assert(! isempty(regexp(example_output, 'exitflag +: 1 ', 'once')), 'mixed_integer_example did not end with exitflag 1');
+assert(! isempty(regexp(example_output, 'exitflag +: 0 ', 'once')), 'mixed_integer_example did not end with exitflag 0');
 assert(exist(fullfile(work, 'examples', 'mixed_integer_example.log'), 'file') == 2, ...
        'mixed_integer_example wrote no trace');
 [cost, flag] = mixed_cost([1; -0.5; 0; 3]);

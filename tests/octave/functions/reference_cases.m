@@ -3,9 +3,10 @@ function cases = reference_cases()
   % tests/octave/reference/front_end_runs.txt: a name, fun, x0, lb, ub and
   % the options of each. Between them they take every path of the search:
   % run 0 and the restarts, the polish of real and integer variables, the
-  % small-budget and the long-run schedules, the even sample of a problem
-  % whose valid region is small, the stall stop, the cap, a fixed variable,
-  % points marked invalid and the Hessian.
+  % small-budget and the long-run schedules, the evolution phase, the even
+  % sample of a problem whose valid region is small, the stall stop (with
+  % MaxStallRuns given), the cap, a fixed variable, points marked invalid
+  % and the Hessian.
   bowl = @(x) sum((x - 0.25) .^ 2);
   rastrigin = @(x) sum(x .^ 2 - 10 * cos(2 * pi * x)) + 10 * numel(x);
   mixed = @(x) (x(1) - 1.3) ^ 2 + (x(2) + 0.4) ^ 2 + (x(3) - 2) ^ 2 + 0.1 * x(1) * x(3);
@@ -21,6 +22,8 @@ function cases = reference_cases()
     'disc',           @disc_cost, [0.9 0.9], [-1 -1], [1 1], setfield(setfield(quiet, 'Seed', 21), 'MaxFunctionEvaluations', 4000)
     'half plane',     @right_half_cost, [0.5 0.5], [-1 -1], [1 1], setfield(quiet, 'Seed', 8)
     'hessian off',    bowl, [0.9 -0.6], [-1 -1], [1 1], setfield(quiet, 'Hessian', 'off')
+    'bowl stall',     bowl, [0.9 -0.6], [-1 -1], [1 1], setfield(quiet, 'MaxStallRuns', 3)
+    'rotated valley', @(x) 100 * (x(1) + x(2) - 1) ^ 2 + (x(1) - x(2)) ^ 2, [0.9 -0.6], [-1 -1], [1 1], setfield(quiet, 'Seed', 4)
   };
 end
 
