@@ -182,9 +182,11 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % only at ObjectiveLimit or MaxTime, by a stop request, or when the user
 % sets MaxStallRuns: then it stops once that many annealing runs in a row
 % lowered the best cost by no more than FunctionTolerance*(1+|fval|) (a
-% part of the evolution phase that lowers it starts the count again). Without a cap (MaxFunctionEvaluations Inf)
-% the search is planned in rounds of 3000*n evaluations and stalls end it
-% after 6 runs when MaxStallRuns is Inf.
+% part of the evolution phase that lowers it starts the count again). A
+% cap above one round of max(1e5, 3000*n) evaluations, or none
+% (MaxFunctionEvaluations Inf), plans the runs as for one round, and then
+% 6 stalled runs end the search when MaxStallRuns is Inf: a solved problem
+% ends after the same evaluations whatever the cap.
 %
 % Engine settings: for n free variables and a run of K evaluations the
 % schedule is fitted so that the parameter temperature falls from T1 at the

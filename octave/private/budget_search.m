@@ -39,11 +39,12 @@ function run = budget_search(problem, search, budget)
   restart_share = 0.2;
   min_run = 20 * (n + 1);
   polish_cap = 200 * (n + 1);
-  % a budget without end is planned in rounds of the default budget
-  plan = budget;
-  if ~isfinite(plan)
-    plan = 3000 * max(n, 1);
-  end
+  % A budget up to one round is spent whole. A larger one (Inf among them)
+  % is planned in rounds: the runs are sized as for one round, and stalls
+  % end the search, so that a problem that is solved ends after the same
+  % evaluations whatever the cap.
+  round = max(1e5, 3000 * max(n, 1));
+  plan = min(budget, round);
   % on a small budget the polish alone refines the best point, and a budget
   % that pays for several restarts finds more basins from random points;
   % below that, staying near the best point pays better
@@ -67,10 +68,10 @@ function run = budget_search(problem, search, budget)
     around_best_cost_ratio = 0.5;
   end
   from_random = [1e-4, 1e-9];
-  % without a cap on the evaluations, stalls end the search even when
-  % MaxStallRuns leaves it to the other limits
+  % beyond one round, stalls end the search even when MaxStallRuns leaves
+  % it to the other limits
   stall_limit = opts.MaxStallRuns;
-  if ~isfinite(budget) && ~isfinite(stall_limit)
+  if budget > round && ~isfinite(stall_limit)
     stall_limit = 6;
   end
   % the evolution phase's share of what run 0 leaves, on budgets of at
@@ -267,7 +268,7 @@ function run = budget_search(problem, search, budget)
   end
   run = struct('x', best_x, 'fval', best_f, 'engineStatus', last_status, 'funcCount', used, ...
                'stopReason', stop_reason, 'seed', opts.Seed, 'phases', phases, ...
-               'stallRuns', opts.MaxStallRuns);
+               'stallRuns', stall_limit);
 
   function reason = stopped()
     % the record's stop: '' while the call may go on

@@ -73,3 +73,21 @@ expect_equal(output.funcCount, WATCH.calls, "MaxTime: every call counted");
 expect_true(WATCH.started(end) < 0.3 + 0.05, "MaxTime: the last call started %.3f s in", WATCH.started(end));
 expect_true(took < 0.3 + 0.25, "MaxTime: the call returned after %.3f s", took);
 expect_true(isempty(output.hessian), "MaxTime: no Hessian after the time limit");
+
+% A solved problem ends after the same evaluations whatever the cap: a cap
+% up to one round (1e5 here) is spent, a larger one or none ends on stalls
+% of runs sized as for one round.
+bowl = @(x) sum((x - 0.3) .^ 2);
+counts = zeros(1, 3);
+caps = [1e6, 2^53, Inf];
+for k = 1:numel(caps)
+  [~, fval, exitflag, output] = vorlin_minimize(bowl, [0 0], [-5 -5], [5 5], ...
+                                                setfield(quiet, "MaxFunctionEvaluations", caps(k)));
+  expect_true(exitflag == 1 && fval < 1e-12, "cap %g: exitflag %d, fval %g", caps(k), exitflag, fval);
+  counts(k) = output.funcCount;
+end
+expect_equal(counts, counts(1) * [1 1 1], "evaluations of a solved bowl at the caps 1e6, 2^53 and Inf");
+expect_true(counts(1) < 5e5, "a solved bowl took %d evaluations", counts(1));
+[~, ~, exitflag, output] = vorlin_minimize(bowl, [0 0], [-5 -5], [5 5], setfield(quiet, "MaxFunctionEvaluations", 1e5));
+expect_true(exitflag == 0 && output.funcCount == 1e5, "a cap of one round is spent: exitflag %d, %d evaluations", ...
+            exitflag, output.funcCount);
