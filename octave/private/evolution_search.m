@@ -10,7 +10,7 @@ function result = evolution_search(problem, search, plan)
   %
   %   problem  the checked problem (check_problem, with opts)
   %   search   the id of the call's record: each generation is evaluated in
-  %            one batch through it (search_evaluate)
+  %            one batch through it (vorlin('search evaluate', ...))
   %   plan     struct with the fields
   %              budget  evaluations the phase may spend (never exceeded)
   %              firstRestart  the population of the first run is
@@ -170,7 +170,7 @@ function result = evolution_search(problem, search, plan)
         used_run = used_run + count;
       catch err
         if ~strcmp(err.identifier, 'vorlin:searchStop')
-          rethrow_fun_error(err);
+          rethrow(err);
         end
         state = vorlin('search state', search);
         used_run = used_run + state.evaluations - first_count - counted;

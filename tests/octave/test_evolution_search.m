@@ -154,6 +154,25 @@ expect_true(exitflag == 0 && output.funcCount == 50000, "by default the budget i
 expect_true(exitflag == 1 && output.funcCount < 50000, "MaxStallRuns 2 stops early: %d (exitflag %d)", ...
             output.funcCount, exitflag);
 
+% an error of fun inside the evolution phase reaches the caller as fun
+% raised it, and counts as an invalid point with FunctionErrors 'invalid'
+global FRONT_CALLS FAIL_AT
+FRONT_CALLS = 0;
+FAIL_AT = Inf;
+budget = setfield(quiet, "MaxFunctionEvaluations", 8000);
+[~, ~, ~, plain] = vorlin_minimize(@failing_at_cost, [1; 1], [-2; -2], [2; 2], budget);
+first = find(strcmp({plain.phases.start}, "evolution"), 1);
+FAIL_AT = sum([plain.phases(1:first - 1).evaluations, plain.phases(1:first - 1).polishEvaluations]) + 5;
+FRONT_CALLS = 0;
+expect_error_id(@() vorlin_minimize(@failing_at_cost, [1; 1], [-2; -2], [2; 2], budget), "my:cost", ...
+                sprintf("broke at call %d", FAIL_AT));
+FRONT_CALLS = 0;
+[~, fval, ~, output] = vorlin_minimize(@failing_at_cost, [1; 1], [-2; -2], [2; 2], ...
+                                       setfield(budget, "FunctionErrors", "invalid"));
+expect_true(output.funcErrors == 1 && output.funcCount == 8000 && fval < 1e-12, ...
+            "an error in the evolution phase as an invalid point: %d errors, %d evaluations, fval %g", ...
+            output.funcErrors, output.funcCount, fval);
+
 % shapes of problem: name, fun, x0, lb, ub, options, what must hold
 flag_cost = @(x) deal(sum((x - 0.2) .^ 2), x(1) <= 0.5);
 cases = {
