@@ -77,6 +77,16 @@ foreach(_source IN LISTS VORLIN_FRONT_END_FILES)
   list(APPEND VORLIN_FRONT_END_COPIES ${_copy})
 endforeach()
 
+# A front-end file removed from the sources leaves the build folder too, so
+# that no test there can call what a fresh build lacks.
+file(GLOB _placed ${VORLIN_MODULE_DIR}/*.m ${VORLIN_MODULE_DIR}/private/*.m)
+foreach(_file IN LISTS _placed)
+  file(RELATIVE_PATH _relative ${VORLIN_MODULE_DIR} ${_file})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/octave/${_relative})
+    file(REMOVE ${_file})
+  endif()
+endforeach()
+
 add_custom_target(vorlin_octave_module ALL DEPENDS ${VORLIN_MODULE} ${VORLIN_HELP_FILE} ${VORLIN_FRONT_END_COPIES})
 
 # The Octave benchmark builds a MEX file of its own.
