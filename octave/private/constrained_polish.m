@@ -98,7 +98,7 @@ function info = constrained_polish (search, problem, x, budget)
       return;
     end
     constraint_layer ('take', id);
-    search_evaluate (search, X);
+    vorlin ('search evaluate', search, X);
     info.used = info.used + k;
     taken = constraint_layer ('take', id);
     p = struct ('x', X, 'f', Inf (1, k), 'c', zeros (0, k), 'ceq', zeros (0, k), 'violation', Inf (1, k));
