@@ -151,15 +151,19 @@ void ConstraintLayer::convert(const mxArray* v, const char* name, std::size_t ex
   }
 }
 
+void ConstraintLayer::fix_sizes(std::size_t c_count, std::size_t ceq_count) {
+  c_count_ = c_count;
+  ceq_count_ = ceq_count;
+  ring_values_.assign((c_count_ + ceq_count_) * keep_, 0.0);
+  has_sizes_ = true;
+}
+
 void ConstraintLayer::read(const mxArray* c, const mxArray* ceq, const double* x, ConstraintValues& values) {
   if (!has_sizes_) {
     // The first answer: both shapes are checked before any value.
     check_shape(c, "c", x);
     check_shape(ceq, "ceq", x);
-    c_count_ = mxGetNumberOfElements(c);
-    ceq_count_ = mxGetNumberOfElements(ceq);
-    ring_values_.assign((c_count_ + ceq_count_) * keep_, 0.0);
-    has_sizes_ = true;
+    fix_sizes(mxGetNumberOfElements(c), mxGetNumberOfElements(ceq));
   } else {
     check_shape(c, "c", x);
   }
@@ -174,6 +178,7 @@ void ConstraintLayer::read(const mxArray* c, const mxArray* ceq, const double* x
 }
 
 ConstrainedPoint ConstraintLayer::judge(const double* x, double f, bool valid, const ConstraintValues& values) {
+  if (!has_sizes_) fix_sizes(values.c.size(), values.ceq.size());
   // sum(max(c, 0)) + sum(abs(ceq)) and max([0; c; abs(ceq)]), each sum
   // from 0 in the order of the elements
   double inequalities = 0.0;

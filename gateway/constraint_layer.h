@@ -79,7 +79,8 @@ class ConstraintLayer {
   // Ends the call: nonlcon gave fewer than two outputs.
   [[noreturn]] static void refuse_too_few_outputs(const std::string& nonlcon_name);
 
-  // The point x with fun's cost f and valid flag and nonlcon's values: its
+  // The point x with fun's cost f and valid flag and nonlcon's values (of
+  // the sizes of the first answer, which fix them when read did not): its
   // search cost and feasibility, and the layer's points updated.
   ConstrainedPoint judge(const double* x, double f, bool valid, const ConstraintValues& values);
 
@@ -97,6 +98,7 @@ class ConstraintLayer {
   RecentPoints take();
 
  private:
+  void fix_sizes(std::size_t c_count, std::size_t ceq_count);
   void check_shape(const mxArray* v, const char* name, const double* x) const;
   void convert(const mxArray* v, const char* name, std::size_t expected, const double* x,
                std::vector<double>& values) const;
