@@ -55,6 +55,7 @@ TEST(ConstraintRule, EachPointGetsItsSearchCostFeasibilityAndViolation) {
       {"at the tolerance: feasible", 1.0, true, {0.01, -1.0}, {0.0}, 1.0, true, 0.01},
       {"an infinite c", 0.0, true, {INFINITY, -1.0}, {0.0}, INFINITY, false, INFINITY},
       {"|ceq| is the violation", 1.5, true, {-3.0, -1.0}, {0.005}, 1.5, true, 0.005},
+      {"the same violation at a higher cost", 5.0, true, {0.005, -1.0}, {0.0}, 5.0, true, 0.005},
   };
   ConstraintLayer layer(0.01, 1);
   double x = 0.0;
@@ -76,7 +77,8 @@ TEST(ConstraintRule, EachPointGetsItsSearchCostFeasibilityAndViolation) {
   EXPECT_EQ(layer.best_f(), 1.0);
   EXPECT_EQ(layer.best_violation(), 0.01);
   // The least infeasible one: the smallest violation among usable costs,
-  // the lower cost between equal ones (9 over 1); an invalid point never.
+  // the lower cost between equal ones (9 over 1 and 10); an invalid point
+  // never.
   EXPECT_TRUE(layer.has_least());
   EXPECT_EQ(layer.least_x(), std::vector<double>{9.0});
   EXPECT_EQ(layer.least_f(), 1.5);
