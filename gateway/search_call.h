@@ -57,7 +57,8 @@ struct SearchProblem {
 
 // What one evaluation gave.
 struct Evaluation {
-  double cost = NAN;      // as fun returned it; NaN for an error of fun taken as an invalid point
+  double cost = NAN;      // as fun returned it (with constraints the search cost); NaN for an error of fun
+                          // taken as an invalid point
   bool usable = false;    // the engine and search evaluate get the cost (a finite one below 1e18 in
                           // magnitude, and with outputs 2 a true valid); else the point is invalid
   bool feasible = false;  // the point may become the best: usable, and with outputs 3 a true feasible
