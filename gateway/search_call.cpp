@@ -128,16 +128,20 @@ const char* stop_description(SearchStop stop) {
   return "";
 }
 
-SearchCall::SearchCall(const mxArray* fun, const mxArray* progress, SearchProblem problem, SearchLimits limits)
+SearchCall::SearchCall(const mxArray* fun, const mxArray* progress, SearchProblem problem, SearchLimits limits,
+                       const mxArray* nonlcon)
     : problem_(std::move(problem)), limits_(limits), opened_(Clock::now()), fun_outputs_(problem_.fun_outputs) {
   fun_ = persistent_copy(fun);
-  if (progress != nullptr) {
-    try {
-      progress_ = persistent_copy(progress);
-    } catch (...) {
-      mxDestroyArray(fun_);
-      throw;
+  try {
+    if (progress != nullptr) progress_ = persistent_copy(progress);
+    if (nonlcon != nullptr) {
+      constraints_ = std::make_unique<ConstraintLayer>(problem_.constraint_tolerance, dimension());
+      nonlcon_ = persistent_copy(nonlcon);
     }
+  } catch (...) {
+    mxDestroyArray(fun_);
+    if (progress_ != nullptr) mxDestroyArray(progress_);
+    throw;
   }
   best_x_.assign(dimension(), 0.0);
   inputs_[0] = fun_;
@@ -146,6 +150,7 @@ SearchCall::SearchCall(const mxArray* fun, const mxArray* progress, SearchProble
 SearchCall::~SearchCall() {
   mxDestroyArray(fun_);
   if (progress_ != nullptr) mxDestroyArray(progress_);
+  if (nonlcon_ != nullptr) mxDestroyArray(nonlcon_);
 }
 
 long SearchCall::generated() const { return generated_ + (run_ != nullptr ? run_->generated : 0); }
@@ -181,9 +186,19 @@ bool SearchCall::evaluate(const double* x, Evaluation& result) {
   if (run_ != nullptr) keep_acceptance_flag_sent(*run_->cost_call, *run_->options);
 
   FunAnswer answer;
-  const bool answered = call_fun(answer);
+  bool answered = call_fun(answer);
   ++evaluations_;
-  if (answered) {
+  if (answered && constraints_ != nullptr) {
+    const double f = fun_cost_of(answer.cost());
+    const bool valid = fun_outputs_ < 2 || fun_validity_of(answer.valid());
+    answered = call_nonlcon(x);
+    if (answered) {
+      const ConstrainedPoint point = constraints_->judge(x, f, valid, constraint_values_);
+      result.cost = point.search_cost;
+      result.usable = std::fabs(point.search_cost) < INVALID_COST_MAGNITUDE;
+      result.feasible = result.usable && point.feasible;
+    }
+  } else if (answered) {
     result.cost = fun_cost_of(answer.cost());
     // NaN, +-Inf and costs of magnitude 1e18 or more cannot be compared.
     result.usable = std::fabs(result.cost) < INVALID_COST_MAGNITUDE;
@@ -194,7 +209,8 @@ bool SearchCall::evaluate(const double* x, Evaluation& result) {
       result.usable = result.usable && flag;
       result.feasible = result.usable;
     }
-  } else {
+  }
+  if (!answered) {
     ++fun_errors_;
     result = Evaluation{};
   }
@@ -295,6 +311,52 @@ const mxArray* SearchCall::call_caught(FunAnswer& answer, int asked) {
   mexCallMATLAB(1 + asked, answer.outputs.slots, 2, inputs_, FUN_CALL_CATCHER);
   const mxArray* const caught = answer.outputs.slots[0];
   return caught != nullptr && mxIsStruct(caught) ? caught : nullptr;
+}
+
+bool SearchCall::call_nonlcon(const double* x) {
+  ConstraintLayer& layer = *constraints_;
+  mxArray* inputs[2] = {nonlcon_, inputs_[1]};
+  CallOutputs<3> outputs;
+  // Once nonlcon has answered, it is called directly unless its errors may
+  // be invalid points: the catcher costs about as much as a cheap nonlcon.
+  if (!problem_.errors_as_invalid && layer.has_sizes()) {
+    mexCallMATLAB(2, outputs.slots, 2, inputs, "feval");
+    if (outputs.slots[0] == nullptr || outputs.slots[1] == nullptr) {
+      ConstraintLayer::refuse_too_few_outputs(nonlcon_name());
+    }
+    layer.read(outputs.slots[0], outputs.slots[1], x, constraint_values_);
+    return true;
+  }
+  mexCallMATLAB(3, outputs.slots, 2, inputs, FUN_CALL_CATCHER);
+  const mxArray* const caught = outputs.slots[0] != nullptr && mxIsStruct(outputs.slots[0]) ? outputs.slots[0] : nullptr;
+  if (caught != nullptr) {
+    if (asks_too_many_outputs_of_nonlcon(caught_error_text(caught, "identifier"),
+                                         caught_error_text(caught, "message"))) {
+      ConstraintLayer::refuse_too_few_outputs(nonlcon_name());
+    }
+    if (problem_.errors_as_invalid && caught_kind(caught) == CaughtKind::funs_own) return false;
+    mxArray* const passed = outputs.slots[0];
+    outputs.slots[0] = nullptr;
+    throw CaughtFunError(passed);
+  }
+  if (outputs.slots[1] == nullptr || outputs.slots[2] == nullptr) {
+    ConstraintLayer::refuse_too_few_outputs(nonlcon_name());
+  }
+  layer.read(outputs.slots[1], outputs.slots[2], x, constraint_values_);
+  return true;
+}
+
+std::string SearchCall::nonlcon_name() const {
+  CallOutputs<1> outputs;
+  mxArray* inputs[1] = {nonlcon_};
+  mexCallMATLAB(1, outputs.slots, 1, inputs, "func2str");
+  std::string name;
+  if (outputs.slots[0] != nullptr && mxIsChar(outputs.slots[0])) {
+    std::vector<char> text(mxGetNumberOfElements(outputs.slots[0]) + 1);
+    mxGetString(outputs.slots[0], text.data(), text.size());
+    name = text.data();
+  }
+  return name;
 }
 
 void SearchCall::call_progress(double last_cost, bool at_interval) {

@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstddef>
 #include <exception>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "constraint_layer.h"
 #include "gateway_state.h"
 #include "mex.h"
 #include "qox_usr_qox.h"
@@ -47,11 +50,15 @@ struct SearchProblem {
   // An error raised by fun counts as an evaluation whose point is invalid,
   // unless it is one that must end the call (see SearchCall::evaluate).
   bool errors_as_invalid = false;
+  // With nonlcon (outputs 0, 1 or 2): a constrained search, whose points
+  // the constraint layer judges (see SearchCall::evaluate).
+  double constraint_tolerance = 0.0;
 };
 
 // What one evaluation gave.
 struct Evaluation {
-  double cost = NAN;      // as fun returned it; NaN for an error of fun taken as an invalid point
+  double cost = NAN;      // as fun returned it (with constraints the search cost); NaN for an error of fun
+                          // taken as an invalid point
   bool usable = false;    // the engine and search evaluate get the cost (a finite one below 1e18 in
                           // magnitude, and with outputs 2 a true valid); else the point is invalid
   bool feasible = false;  // the point may become the best: usable, and with outputs 3 a true feasible
@@ -98,9 +105,10 @@ class SearchCall {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // fun and progress (null for none) are duplicated and made persistent:
-  // the record keeps them across commands.
-  SearchCall(const mxArray* fun, const mxArray* progress, SearchProblem problem, SearchLimits limits);
+  // fun, progress and nonlcon (null for none) are duplicated and made
+  // persistent: the record keeps them across commands.
+  SearchCall(const mxArray* fun, const mxArray* progress, SearchProblem problem, SearchLimits limits,
+             const mxArray* nonlcon = nullptr);
   ~SearchCall();
   SearchCall(const SearchCall&) = delete;
   SearchCall& operator=(const SearchCall&) = delete;
@@ -150,7 +158,19 @@ class SearchCall {
   // that call raises it again). Any other error is fun's own: it ends the
   // call, or with errors_as_invalid the point is invalid and the next
   // evaluation decides.
+  //
+  // With nonlcon, fun's answer is then read (its cost and valid, refused
+  // as without constraints) and nonlcon is asked for [c, ceq] at the same
+  // point; the pair is one evaluation. An error of nonlcon is taken as an
+  // error of fun, except that nonlcon giving fewer than two outputs ends
+  // the call with vorlin:badConstraints, as an output the layer refuses
+  // does. The layer gives the search cost and the feasibility (result.cost
+  // is the search cost).
   bool evaluate(const double* x, Evaluation& result);
+
+  // The constraint layer of a constrained search, or null.
+  ConstraintLayer* constraints() { return constraints_.get(); }
+  const ConstraintLayer* constraints() const { return constraints_.get(); }
 
   // Whether x (n values) lies inside [lb, ub]; NaN lies outside.
   bool inside_box(const double* x) const;
@@ -193,12 +213,21 @@ class SearchCall {
   // Calls fun through the catcher for `asked` outputs; the error it caught
   // (held by answer), or null.
   const mxArray* call_caught(FunAnswer& answer, int asked);
+  // Calls nonlcon at the point argument and reads c and ceq into
+  // constraint_values_; false when it raised an error that counts as an
+  // invalid point.
+  bool call_nonlcon(const double* x);
+  // func2str of nonlcon, for the messages that name it.
+  std::string nonlcon_name() const;
   void call_progress(double last_cost, bool at_interval);
 
   SearchProblem problem_;
   SearchLimits limits_;
   mxArray* fun_ = nullptr;
   mxArray* progress_ = nullptr;
+  mxArray* nonlcon_ = nullptr;
+  std::unique_ptr<ConstraintLayer> constraints_;
+  ConstraintValues constraint_values_;  // nonlcon's answer at the point under way
   Clock::time_point opened_;
 
   SearchStop stop_ = SearchStop::none;

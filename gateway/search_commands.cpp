@@ -261,6 +261,16 @@ void open_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   problem.fun_outputs = static_cast<int>(problem_operand.number("outputs", "0 (told by fun at its first evaluation), 1, 2 or 3", is_fun_outputs));
   problem.as_row = problem_operand.flag("asRow");
   problem.errors_as_invalid = problem_operand.flag("errorsAsInvalid");
+  // problem.constraints (optional): nonlcon and its tolerance
+  const mxArray* nonlcon = nullptr;
+  if (mxGetField(prhs[2], 0, "constraints") != nullptr) {
+    const StructOperand constraints(command, "problem.constraints", problem_operand.field("constraints"));
+    nonlcon = constraints.field("nonlcon");
+    if (!is_function_handle(nonlcon)) constraints.refuse("nonlcon", "a function handle");
+    problem.constraint_tolerance =
+        constraints.number("tolerance", "a finite real double scalar >= 0", is_finite_non_negative);
+    if (problem.fun_outputs == 3) problem_operand.refuse("outputs", "0, 1 or 2 with constraints");
+  }
 
   const StructOperand limits_operand(command, "limits", prhs[3]);
   SearchLimits limits;
@@ -282,7 +292,7 @@ void open_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   GatewayModuleState& state = module_state();
   const long id = state.next_search_id;
   state.search_calls[id] =
-      std::make_shared<SearchCall>(prhs[1], has_progress ? progress : nullptr, std::move(problem), limits);
+      std::make_shared<SearchCall>(prhs[1], has_progress ? progress : nullptr, std::move(problem), limits, nonlcon);
   state.next_search_id = id + 1;
   plhs[0] = new_scalar(static_cast<double>(id)).release();
 }
@@ -839,6 +849,74 @@ void state_command(const char* command, mxArray* plhs[], int nrhs, const mxArray
   if (close) module_state().search_calls.erase(record_id_of(command, prhs[1]));
 }
 
+// The constraint layer of a constrained search's record.
+ConstraintLayer& constraints_of(const char* command, SearchCall& call) {
+  ConstraintLayer* const layer = call.constraints();
+  if (layer == nullptr) refuse_operand(command, "the search record has no constraints.");
+  return *layer;
+}
+
+HostArray column_or_empty(const std::vector<double>& values, bool has_values) {
+  HostArray column = new_double_array(has_values ? values.size() : 0, has_values ? 1 : 0);
+  if (has_values && !values.empty()) std::copy(values.begin(), values.end(), mxGetPr(column.get()));
+  return column;
+}
+
+HostArray double_block(const std::vector<double>& values, std::size_t rows, std::size_t columns) {
+  HostArray block = new_double_array(rows, columns);
+  if (!values.empty()) std::copy(values.begin(), values.end(), mxGetPr(block.get()));
+  return block;
+}
+
+//   layer = vorlin('search constraints', id)
+// the sizes of c and ceq (cCount, ceqCount: 0 until nonlcon first answered),
+// the best feasible point (bestX, [] for none; bestF, bestViolation: NaN)
+// and the least infeasible point (leastX, [] for none; leastF NaN,
+// leastViolation Inf): the smallest max([0; c; |ceq|]) among points with a
+// usable cost, the lower cost among equal ones.
+void constraints_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const char* const command = "search constraints";
+  if (nrhs != 2) refuse_operand(command, "it expects the record id.");
+  const std::shared_ptr<SearchCall> call = record_of(command, prhs[1]);
+  const ConstraintLayer& layer = constraints_of(command, *call);
+  static const char* const names[] = {"cCount", "ceqCount", "bestX",  "bestF",
+                                      "bestViolation", "leastX", "leastF", "leastViolation"};
+  OutputStruct state(names);
+  state.set("cCount", static_cast<double>(layer.c_count()));
+  state.set("ceqCount", static_cast<double>(layer.ceq_count()));
+  state.set("bestX", column_or_empty(layer.best_x(), layer.has_best()));
+  state.set("bestF", layer.best_f());
+  state.set("bestViolation", layer.best_violation());
+  state.set("leastX", column_or_empty(layer.least_x(), layer.has_least()));
+  state.set("leastF", layer.least_f());
+  state.set("leastViolation", layer.least_violation());
+  plhs[0] = state.release().release();
+}
+
+//   points = vorlin('search take', id)
+// the points evaluated since the last take, oldest first (at most the latest
+// 4 * (n + 1) + 16): x (n-by-k), f (1-by-k, fun's costs), c and ceq (a
+// column per point), violation (1-by-k, max([0; c; |ceq|])) and feasible.
+void take_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const char* const command = "search take";
+  if (nrhs != 2) refuse_operand(command, "it expects the record id.");
+  const std::shared_ptr<SearchCall> call = record_of(command, prhs[1]);
+  ConstraintLayer& layer = constraints_of(command, *call);
+  const RecentPoints points = layer.take();
+  const std::size_t k = points.count;
+  static const char* const names[] = {"x", "f", "c", "ceq", "feasible", "violation"};
+  OutputStruct taken(names);
+  taken.set("x", double_block(points.x, call->dimension(), k));
+  taken.set("f", double_block(points.f, 1, k));
+  taken.set("c", double_block(points.c, layer.c_count(), k));
+  taken.set("ceq", double_block(points.ceq, layer.ceq_count(), k));
+  HostArray feasible(mxCreateLogicalMatrix(1, k));
+  for (std::size_t j = 0; j < k; ++j) mxGetLogicals(feasible.get())[j] = points.feasible[j] ? 1 : 0;
+  taken.set("feasible", std::move(feasible));
+  taken.set("violation", double_block(points.violation, 1, k));
+  plhs[0] = taken.release().release();
+}
+
 void discard_command(int, mxArray*[], int nrhs, const mxArray* prhs[]) {
   const char* const command = "search discard";
   if (nrhs != 2) refuse_operand(command, "it expects the record id.");
@@ -860,6 +938,10 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     state_command("search state", plhs, nrhs, prhs, false);
   } else if (std::strcmp(cmd, "search close") == 0) {
     state_command("search close", plhs, nrhs, prhs, true);
+  } else if (std::strcmp(cmd, "search constraints") == 0) {
+    constraints_command(nlhs, plhs, nrhs, prhs);
+  } else if (std::strcmp(cmd, "search take") == 0) {
+    take_command(nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search discard") == 0) {
     discard_command(nlhs, plhs, nrhs, prhs);
   } else {

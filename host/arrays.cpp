@@ -274,6 +274,12 @@ std::size_t mxGetNumberOfElements(const mxArray* array) {
   return checked_array(array, "mxGetNumberOfElements") != nullptr ? array->rows * array->columns : 0;
 }
 
+// The substitute host's arrays have two dimensions.
+mwSize mxGetNumberOfDimensions(const mxArray* array) {
+  checked_array(array, "mxGetNumberOfDimensions");
+  return 2;
+}
+
 bool mxIsInt32(const mxArray* array) {
   return checked_array(array, "mxIsInt32") != nullptr && array->array_class == ArrayClass::Int32;
 }

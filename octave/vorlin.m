@@ -257,7 +257,11 @@
 %   every column was evaluated raises the error vorlin:searchStop, which
 %   says which limit it was); state = vorlin('search state', id) and
 %   state = vorlin('search close', id) report on it (close frees it);
-%   vorlin('search discard', id) frees it if it exists.
+%   vorlin('search discard', id) frees it if it exists. A record opened
+%   with problem.constraints calls nonlcon after fun at every point;
+%   vorlin('search constraints', id) gives its best feasible and least
+%   infeasible points, vorlin('search take', id) the points since the last
+%   take with their constraint values.
 %
 % EXAMPLE
 %   types = [-1; -1; -1; 1];                 % three real, one integer

@@ -40,3 +40,5 @@ run_octave_bench_script(run_octave_bench bench_overhead vorlin_octave_bench_modu
 run_octave_bench_script(run_front_end_bench bench_front_end vorlin_octave_bench_module)
 # cmake --build <dir> --target run_evaluate_call_bench   (one-point evaluations through the record)
 run_octave_bench_script(run_evaluate_call_bench bench_evaluate_call)
+# cmake --build <dir> --target run_constrained_bench  (a constrained call per evaluation)
+run_octave_bench_script(run_constrained_bench bench_constrained)

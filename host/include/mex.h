@@ -28,6 +28,7 @@ bool mxIsLogical(const mxArray* array);
 bool mxIsNumeric(const mxArray* array);
 bool mxIsClass(const mxArray* array, const char* class_name);
 std::size_t mxGetNumberOfElements(const mxArray* array);
+mwSize mxGetNumberOfDimensions(const mxArray* array);
 bool mxIsCell(const mxArray* array);
 bool mxIsStruct(const mxArray* array);
 bool mxIsInt8(const mxArray* array);

@@ -315,7 +315,7 @@ function run = budget_search(problem, search, budget)
   function phase = feasibility_phase()
     % the constrained polish from the least infeasible point found so far
     start_used = used;
-    layer = constraint_layer('state', problem.constraintLayer);
+    layer = vorlin('search constraints', search);
     if ~isempty(layer.leastX) && used < budget
       polish_from(layer.leastX, NaN, min(budget - used, polish_cap));
     end

@@ -1,19 +1,22 @@
-function [fun, outputs, id] = constrained_open(problem, fun_outputs)
-  % CONSTRAINED_OPEN  The function that a constrained call's record
-  % evaluates: problem.fun and the option NonlinearConstraints joined by
-  % constraint_layer, in the record's form [searchCost, feasible]
-  % (outputs 3). The caller closes the layer (constraint_layer('close', id))
-  % however the call ends.
+function constraints = constrained_open(problem)
+  % CONSTRAINED_OPEN  The field constraints of the problem that opens a
+  % constrained call's record (vorlin('search open', fun, box, limits)):
+  % the record then calls the option NonlinearConstraints after fun at
+  % every point, checks c and ceq, gives the search cost and the
+  % feasibility, and keeps the best feasible point, the least infeasible
+  % one and the latest points with their constraint values (read with
+  % vorlin('search constraints', search) and vorlin('search take', search)).
   %
-  %   [fun, outputs, id] = constrained_open(problem, fun_outputs)
+  %   constraints = constrained_open(problem)
   %
-  %   problem      the checked problem with fun and opts
-  %   fun_outputs  the outputs asked of fun: 1, 2 ([cost, valid]) or 0 (fun
-  %                itself tells at its first evaluation)
+  %   problem      the checked problem with opts (NonlinearConstraints a
+  %                function handle, as check_option_value leaves it)
+  %   constraints  struct: nonlcon (a function handle), tolerance
+  %                (ConstraintTolerance)
+  %
+  % Example:
+  %   box.constraints = constrained_open(problem);
+  %   search = vorlin('search open', problem.fun, box, limits);
   opts = problem.opts;
-  setup = struct('fun', problem.fun, 'outputs', fun_outputs, 'nonlcon', opts.NonlinearConstraints, ...
-                 'tol', opts.ConstraintTolerance, 'n', problem.n, 'caller', 'vorlin_minimize');
-  id = constraint_layer('open', setup);
-  fun = @(x) constraint_layer(x, id);
-  outputs = 3;
+  constraints = struct('nonlcon', opts.NonlinearConstraints, 'tolerance', opts.ConstraintTolerance);
 end

@@ -8,12 +8,13 @@ function [x, fval, exitflag, message, violation] = constrained_outcome(problem, 
   %
   %   [x, fval, exitflag, message, violation] = constrained_outcome(problem, state, exitflag, message)
   %
-  %   problem  the checked problem, with constraintLayer
+  %   problem  the checked problem, with constraintLayer (the call's
+  %            record, which keeps the constraint values)
   %   state    vorlin('search state', ...) at the end of the call
   %   exitflag, message  those of the search
   %   violation  max(0, max(c), max(|ceq|)) at x; NaN when no point had a
   %              comparable cost
-  layer = constraint_layer('state', problem.constraintLayer);
+  layer = vorlin('search constraints', problem.constraintLayer);
   if ~isnan(state.fval)
     x = reshape(state.x, problem.shape);
     fval = state.fval;

@@ -10,9 +10,9 @@ function info = constrained_polish (search, problem, x, budget)
   %
   %   search   the call's record: every evaluation goes through it, so the
   %            record keeps the best feasible point and every limit holds
-  %   problem  the checked problem, with constraintLayer (the id of
-  %            constraint_layer, which gives c and ceq at the points
-  %            evaluated) and opts
+  %   problem  the checked problem, with constraintLayer (the call's
+  %            record keeps c and ceq at the points evaluated: vorlin
+  %            ('search take', search)) and opts
   %   x        start point (integer variables on whole numbers)
   %   budget   most evaluations allowed; never exceeded
   %   info     struct: used (evaluations made), iterations, f and
@@ -31,7 +31,6 @@ function info = constrained_polish (search, problem, x, budget)
   % A stop of the call raises vorlin:searchStop from the record, which the
   % caller catches.
   tol = problem.opts.ConstraintTolerance;
-  id = problem.constraintLayer;
   lb = problem.lb;
   ub = problem.ub;
   isint = problem.types > 0;
@@ -97,10 +96,10 @@ function info = constrained_polish (search, problem, x, budget)
     if (info.used + k > budget)
       return;
     end
-    constraint_layer ('take', id);
+    vorlin ('search take', search);
     vorlin ('search evaluate', search, X);
     info.used = info.used + k;
-    taken = constraint_layer ('take', id);
+    taken = vorlin ('search take', search);
     p = struct ('x', X, 'f', Inf (1, k), 'c', zeros (0, k), 'ceq', zeros (0, k), 'violation', Inf (1, k));
     if (numel (taken.f) == k)
       p.f = taken.f;

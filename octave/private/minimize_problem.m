@@ -55,14 +55,16 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   limits = struct('maxEvaluations', cap, 'maxTime', opts.MaxTime, 'elapsed', toc(clock), ...
                   'objectiveLimit', opts.ObjectiveLimit, 'progress', progress, 'progressEvery', every, ...
                   'progressAtBest', ~isempty(functions));
-  fun = problem.fun;
   if ~isempty(opts.NonlinearConstraints)
-    % fun and nonlcon as one function of [searchCost, feasible]
-    [fun, box.outputs, problem.constraintLayer] = constrained_open(problem, outputs);
-    layer_cleanup = onCleanup(@() constraint_layer('close', problem.constraintLayer));
+    % the record calls nonlcon after fun at every point
+    box.constraints = constrained_open(problem);
   end
-  search = vorlin('search open', fun, box, limits);
+  search = vorlin('search open', problem.fun, box, limits);
   cleanup = onCleanup(@() vorlin('search discard', search));
+  if isfield(box, 'constraints')
+    % the record that keeps the constraint values
+    problem.constraintLayer = search;
+  end
   % The points of the Hessian go through the record; a stop of the call
   % before all of them were evaluated raises vorlin:searchStop.
   evaluate = @(X) vorlin('search evaluate', search, X);
