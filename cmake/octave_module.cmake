@@ -45,10 +45,11 @@ add_custom_command(
           ${VORLIN_MKOCTFILE} --mex -o ${VORLIN_MODULE}
           -I${PROJECT_SOURCE_DIR}/gateway -I${PROJECT_SOURCE_DIR}/engine
           ${VORLIN_MODULE_SOURCES}
-          $<TARGET_FILE:vorlin_options> $<TARGET_FILE:qox_engine> $<TARGET_FILE:vorlin_random> -lm
+          $<TARGET_FILE:vorlin_options> $<TARGET_FILE:qox_engine> $<TARGET_FILE:vorlin_random>
+          $<TARGET_FILE:vorlin_evolution> -lm
           -Wl,--version-script=${VORLIN_MODULE_MAP}
   DEPENDS ${VORLIN_MODULE_SOURCES} ${VORLIN_MODULE_HEADERS} ${VORLIN_MODULE_MAP}
-          qox_engine vorlin_random vorlin_options
+          qox_engine vorlin_random vorlin_options vorlin_evolution
   WORKING_DIRECTORY ${VORLIN_MODULE_DIR}
   COMMENT "Building the Octave module vorlin.mex with mkoctfile"
   VERBATIM)

@@ -22,6 +22,7 @@
 #include "option_value_checks.h"
 #include "search_anneal.h"
 #include "search_call.h"
+#include "search_evolve.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -841,6 +842,11 @@ void polish_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
   if (nlhs >= 6) plhs[5] = mxCreateLogicalScalar(saw_invalid);
 }
 
+void evolve_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 3) refuse_operand("search evolve", "it expects the record id and plan.");
+  plhs[0] = evolve_through_record(*free_record_of("search evolve", prhs[1]), prhs[2]).release();
+}
+
 // "search state", and "search close", which frees the record afterwards.
 void state_command(const char* command, mxArray* plhs[], int nrhs, const mxArray* prhs[], bool close) {
   if (nrhs != 2) refuse_operand(command, "it expects the record id.");
@@ -932,6 +938,8 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     with_identified_errors(anneal_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search evaluate") == 0) {
     with_identified_errors(evaluate_command, nlhs, plhs, nrhs, prhs);
+  } else if (std::strcmp(cmd, "search evolve") == 0) {
+    with_identified_errors(evolve_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search polish") == 0) {
     with_identified_errors(polish_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search state") == 0) {

@@ -1,7 +1,7 @@
 function run = budget_search(problem, search, budget)
   % BUDGET_SEARCH  The search of vorlin_minimize: annealing runs fitted to
   % their share of BUDGET evaluations and, after run 0, the evolution phase
-  % (evolution_search), each followed by a polish of its best point,
+  % (the record's 'search evolve'), each followed by a polish of its best point,
   % restarted with what is left until the budget is spent, the best cost
   % stalls (when MaxStallRuns is given) or a limit of the call ends the
   % search.
@@ -325,7 +325,7 @@ function run = budget_search(problem, search, budget)
   end
 
   function phase = evolve(share, first_restart)
-    % a part of the evolution phase (evolution_search): the first from the
+    % a part of the evolution phase (vorlin('search evolve', ...)): the first from the
     % best point, the second from random points with the population of
     % run first_restart; the polish of its best point when it found a lower
     % cost
@@ -338,8 +338,8 @@ function run = budget_search(problem, search, budget)
     if abs(seed) >= 2^53
       seed = opts.Seed - 104729 * (1 + (first_restart > 0));
     end
-    result = evolution_search(problem, search, struct('budget', share, 'firstRestart', first_restart, ...
-                                                      'x0', first_x, 'seed', seed, 'bestF', best_f));
+    result = vorlin('search evolve', search, struct('budget', share, 'firstRestart', first_restart, ...
+                                                    'x0', first_x, 'seed', seed, 'bestF', best_f));
     phase = result.phases;
     take_record();
     if isempty(phase)
