@@ -230,7 +230,11 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
       break;
     }
     std::iota(order.begin(), order.begin() + count, 0);
-    std::stable_sort(order.begin(), order.begin() + count, [&f](std::size_t i, std::size_t j) { return f[i] < f[j]; });
+    // the mu lowest costs ascending, ties in the order evaluated: what a
+    // stable sort puts first, without sorting the rest
+    const auto lower_cost = [&f](std::size_t i, std::size_t j) { return f[i] < f[j] || (f[i] == f[j] && i < j); };
+    std::nth_element(order.begin(), order.begin() + (mu - 1), order.begin() + count, lower_cost);
+    std::sort(order.begin(), order.begin() + mu, lower_cost);
     const double f_best = f[order[0]];
     // the run's best cost; a gain below 1e-12 relative is no gain for the
     // end on stalling

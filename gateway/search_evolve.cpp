@@ -69,16 +69,15 @@ evolution::Plan read_plan(const SearchCall& call, const mxArray* operand) {
   return plan;
 }
 
-// The record's batch evaluation, as "search evaluate" makes it: whatever
-// fun and progress do to the persistent options is taken back after the
-// batch, and a stop request from before the batch is not one of its
-// evaluations.
+// One generation through the record, as one batch of "search evaluate"
+// makes it: a stop request from before the batch is not one of its
+// evaluations. The caller holds the evaluation session and the guard of
+// the persistent options for the whole phase: whatever fun and progress do
+// to "set", "reset" and the trace name is taken back when the phase ends.
 std::size_t evaluate_batch(SearchCall& call, const double* points, std::size_t count, double* costs) {
   const std::size_t n = call.dimension();
-  std::size_t evaluated = 0;
-  const PersistentOptionsGuard guard;
   module_state().options_record->Immediate_Exit = 0;
-  const SearchCall::EvaluationSession session(call, nullptr);
+  std::size_t evaluated = 0;
   for (; evaluated < count; ++evaluated) {
     Evaluation result;
     if (!call.evaluate(points + evaluated * n, result)) break;
@@ -101,10 +100,14 @@ HostArray evolve_through_record(SearchCall& call, const mxArray* plan_operand) {
   box.lower = call.problem().lower;
   box.upper = call.problem().upper;
   for (double type : call.problem().types) box.integer.push_back(type > 0.0);
-  const evolution::Outcome outcome = evolution::evolve(
-      box, plan, [&call](const double* points, std::size_t count, double* costs) {
-        return evaluate_batch(call, points, count, costs);
-      });
+  evolution::Outcome outcome;
+  {
+    const PersistentOptionsGuard guard;
+    const SearchCall::EvaluationSession session(call, nullptr);
+    outcome = evolution::evolve(box, plan, [&call](const double* points, std::size_t count, double* costs) {
+      return evaluate_batch(call, points, count, costs);
+    });
+  }
 
   static const char* const phase_names[] = {"start",        "seed",           "evaluations", "best",
                                             "engineStatus", "polishEvaluations", "polishBest", "bestSoFar"};

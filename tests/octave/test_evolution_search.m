@@ -1,38 +1,13 @@
-% The evolution phase of the search (evolution_search) and its random
-% source (seeded_stream), through a record of the real module: the same
-% seed repeats the phase bit for bit whatever the host's global random
-% state, every point lies inside the bounds with integers whole and fixed
-% variables at their bound, the budget is a hard cap, and on a rotated,
-% ill-conditioned quadratic the phase reaches the minimum. Then the whole
-% schedule of vorlin_minimize with the phase in it, on the shapes of
-% problem that must keep working.
+% The evolution phase of the search (vorlin('search evolve', ...)) through a
+% record of the real module: the same seed repeats the phase bit for bit
+% whatever the host's global random state, every point lies inside the
+% bounds with integers whole and fixed variables at their bound, the budget
+% and the record's limits are hard caps, a bad plan is refused, and on a
+% rotated, ill-conditioned quadratic the phase reaches the minimum. Then
+% the whole schedule of vorlin_minimize with the phase in it, on the shapes
+% of problem that must keep working.
 
-addpath(fullfile(getenv("VORLIN_TEST_DIR"), "..", "..", "octave", "private"));
 global TALLY
-
-% --- the random source ---
-s = seeded_stream(696969);
-[u, after_batch] = seeded_stream(s, "uniform", 9);
-one = s;
-v = zeros(1, 9);
-for k = 1:9
-  [v(k), one] = seeded_stream(one, "uniform", 1);
-end
-expect_equal(v, u, "a batch of draws is the same draws one at a time");
-expect_equal(one.state, after_batch.state, "a batch advances the source as far as single draws do");
-[z, ~] = seeded_stream(seeded_stream(3), "normal", 200000);
-expect_true(abs(mean(z)) < 0.01 && abs(std(z) - 1) < 0.01, "normal draws: mean %g, std %g", mean(z), std(z));
-expect_true(abs(mean(z(1:2:end) .* z(2:2:end))) < 0.01, "neighbouring normal draws are uncorrelated");
-[u, ~] = seeded_stream(seeded_stream(-3), "uniform", 200000);
-expect_true(all(u > 0 & u < 1) && abs(mean(u) - 0.5) < 0.005 && abs(var(u) - 1 / 12) < 0.002, ...
-            "uniform draws: mean %g, var %g", mean(u), var(u));
-[a, ~] = seeded_stream(seeded_stream(1), "uniform", 5);
-[b, ~] = seeded_stream(seeded_stream(2), "uniform", 5);
-[c, ~] = seeded_stream(seeded_stream(-1), "uniform", 5);
-expect_true(~any(a == b) && ~any(a == c), "seeds 1, 2 and -1 give different draws");
-expect_error_id(@() seeded_stream(NaN), "vorlin:badSeed", "finite number");
-expect_error_id(@() seeded_stream(s, "cauchy", 3), "vorlin:badStream", "'cauchy'");
-expect_error_id(@() seeded_stream(s, "normal", 2.5), "vorlin:badStream", "whole count");
 
 % --- the phase on a record ---
 function [cost, valid] = judged(x, fun)
@@ -53,8 +28,7 @@ function [result, state] = run_phase(fun, lb, ub, types, budget, x0, seed, cap)
                   "progress", [], "progressEvery", 0, "progressAtBest", false);
   id = vorlin("search open", @(x) judged(x, fun), box, limits);
   cleanup = onCleanup(@() vorlin("search discard", id));
-  problem = struct("lb", lb, "ub", ub, "types", types);
-  result = evolution_search(problem, id, struct("budget", budget, "firstRestart", 0, "x0", x0, "seed", seed, "bestF", NaN));
+  result = vorlin("search evolve", id, struct("budget", budget, "firstRestart", 0, "x0", x0, "seed", seed, "bestF", NaN));
   state = vorlin("search state", id);
 end
 
@@ -130,6 +104,43 @@ for cap = [3, 40, 333]
   expect_true(TALLY.calls == cap && result.used == cap && strcmp(result.stop, "MaxFunctionEvaluations"), ...
               "record cap %d: %d evaluations, reported %d, stop '%s'", cap, TALLY.calls, result.used, result.stop);
 end
+
+% Other stops of the record end the phase with their own name; a stop the
+% last point of a generation reached is seen by the next one.
+box = struct("lb", -2 * ones(n, 1), "ub", 2 * ones(n, 1), "types", -ones(n, 1), "outputs", 1, "asRow", false, ...
+             "errorsAsInvalid", false);
+limits = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", 1e-3, ...
+                "progress", [], "progressEvery", 0, "progressAtBest", false);
+id = vorlin("search open", rotated, box, limits);
+plan = struct("budget", 20000, "firstRestart", 0, "x0", [], "seed", 4, "bestF", NaN);
+result = vorlin("search evolve", id, plan);
+state = vorlin("search state", id);
+expect_true(strcmp(result.stop, state.stop) && ~isempty(result.stop) && result.used == state.evaluations ...
+            && state.fval <= 1e-3, "the objective limit ends the phase: stop '%s', %d evaluations, fval %g", ...
+            result.stop, result.used, state.fval);
+again = vorlin("search evolve", id, plan);
+expect_true(again.used == 0 && strcmp(again.stop, state.stop) && numel(again.phases) == 1 ...
+            && again.phases.evaluations == 0, "a stopped record evaluates nothing more");
+
+% A bad plan is refused before anything is evaluated.
+refused = "Error: 'search evolve': ";
+bad_plans = {
+  rmfield(plan, "seed"),                 "plan.seed is missing."
+  setfield(plan, "budget", 2.5),         "plan.budget must be a whole number >= 0 or Inf."
+  setfield(plan, "budget", -1),          "plan.budget must be a whole number >= 0 or Inf."
+  setfield(plan, "seed", NaN),           "plan.seed must be a finite real double scalar."
+  setfield(plan, "firstRestart", 0.5),   "plan.firstRestart must be a whole number from 0 to 40."
+  setfield(plan, "x0", 3 * ones(n, 1)),  "plan.x0 must be [] or a real double column of 8 values inside the box."
+  setfield(plan, "x0", zeros(n - 1, 1)), "plan.x0 must be [] or a real double column of 8 values inside the box."
+  setfield(plan, "bestF", "none"),       "plan.bestF must be a real double scalar (NaN for none)."
+  [plan, plan],                          "plan must be a 1x1 struct."
+};
+for k = 1:rows(bad_plans)
+  expect_vorlin_error(@() vorlin("search evolve", id, bad_plans{k, 1}), [refused bad_plans{k, 2}]);
+end
+expect_vorlin_error(@() vorlin("search evolve", id), [refused "it expects the record id and plan."]);
+vorlin("search discard", id);
+expect_vorlin_error(@() vorlin("search evolve", id, plan), sprintf("%sthere is no search record %d.", refused, id));
 
 % --- the whole schedule ---
 quiet = vorlin_options("Display", "off", "Hessian", "off");
