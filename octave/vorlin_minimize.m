@@ -122,9 +122,10 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %                             2*J'*J (J the residuals' Jacobian).
 %               history       [evaluation count, best cost] at each new best
 %               phases        one element per run: start ('x0', 'best' or
-%                             'random' for an annealing run, 'evolution'
-%                             for a run of the evolution phase, whose
-%                             engineStatus is NaN), seed, evaluations,
+%                             'random' for an annealing run, 'axes' for
+%                             the pass along the axes, 'evolution' for a
+%                             run of the evolution phase; the last two
+%                             have engineStatus NaN), seed, evaluations,
 %                             best (its best cost, NaN for none),
 %                             engineStatus, polishEvaluations, polishBest
 %                             (NaN when not polished) and bestSoFar (over
@@ -142,7 +143,12 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 % The search: annealing run 0, the evolution phase, then more annealing
 % runs, each run followed by a polish of its best point when it found a
 % lower cost (option Polish), until MaxFunctionEvaluations is spent. Run 0
-% starts at x0 and gets 15 % of the budget. On a budget of at least
+% starts at x0 and gets 15 % of the budget. Then, when a tenth of the
+% budget pays for 20 values a variable or more, one pass along the axes
+% from the best point: each variable in turn tries that many values spread
+% evenly over its range (at most 100; an integer its whole numbers), the
+% others held, and keeps the lowest; on a cost that is a sum over its
+% variables this finds each variable's basin at once. On a budget of at least
 % 400*(n+1) evaluations the evolution phase follows, in two parts: runs of
 % an evolution strategy that adapts the covariance matrix of
 % its normal search distribution to the problem's own axes (rank-one and

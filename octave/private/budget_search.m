@@ -99,6 +99,11 @@ function run = budget_search(problem, search, budget)
   feasibility_tried = 0;
   next_sample = 1;
   after_sample = false;
+  swept = false;
+  % the values per variable of the pass along the axes: a tenth of the
+  % plan over all the variables, at most 100 each; below 20 a pass finds
+  % too little to pay for itself
+  sweep_points = min(100, floor(0.1 * plan / max(n, 1)));
   evolution_part = 0;                  % 1, 2: between its parts; 3: done
   evolution_best = NaN;
   while used < budget
@@ -128,6 +133,17 @@ function run = budget_search(problem, search, budget)
         break;
       end
       after_sample = true;
+      continue;
+    end
+    if k > 0 && ~swept && ~isnan(best_f) && sweep_points >= 20
+      % one pass along the axes from the best point: on a cost that is a
+      % sum over its variables it finds every variable's basin at once
+      swept = true;
+      phases(end + 1) = sweep(); %#ok<AGROW>
+      if ~isempty(stopped())
+        stop_reason = stopped();
+        break;
+      end
       continue;
     end
     if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
@@ -322,6 +338,21 @@ function run = budget_search(problem, search, budget)
     phase = struct('start', 'feasibility', 'seed', opts.Seed, 'evaluations', 0, 'best', NaN, ...
                    'engineStatus', NaN, 'polishEvaluations', used - start_used, 'polishBest', best_f, ...
                    'bestSoFar', best_f);
+  end
+
+  function phase = sweep()
+    % the pass along the axes, and the polish of its point when it lowered
+    % the cost
+    before = best_f;
+    start_used = used;
+    swept_to = axis_sweep(problem, search, best_x, best_f, sweep_points);
+    take_record();
+    phase = struct('start', 'axes', 'seed', opts.Seed, 'evaluations', used - start_used, 'best', swept_to.f, ...
+                   'engineStatus', NaN, 'polishEvaluations', 0, 'polishBest', NaN, 'bestSoFar', best_f);
+    if opts.Polish && ~swept_to.stop && best_f < before && used < budget
+      [phase.polishEvaluations, phase.polishBest] = polish_from(best_x, best_f, min(budget - used, polish_cap));
+      phase.bestSoFar = best_f;
+    end
   end
 
   function phase = evolve(share, first_restart)

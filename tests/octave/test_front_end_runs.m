@@ -77,7 +77,7 @@ endings = {
   @always_invalid_cost,              struct("MaxFunctionEvaluations", 3000)                      -2
   @(x) NaN,                          struct("MaxFunctionEvaluations", 3000)                      -2
   @(x) Inf,                          struct("MaxFunctionEvaluations", 2000)                      -2
-  @mostly_invalid_cost,              struct("Engine", struct("limit_invalid", 2), "MaxStallRuns", 6, ...
+  @mostly_invalid_cost,              struct("Engine", struct("limit_invalid", 1), "MaxStallRuns", 6, ...
                                             "MaxFunctionEvaluations", 1000)                    -4
   @slow_cost,                        struct("MaxTime", 0.1)                                      -5
   @(x) sum(x .^ 2),                  struct("MaxTime", 1e-9)                                     -2
@@ -202,7 +202,7 @@ expect_true(! isempty(strfind(file_text("front.log"), "Limit_Acceptances")), "th
 % Each annealing run of the search reads back as complete: the runs that
 % the search ended (their share spent) with the status -3 and the reason.
 runs = vorlin_trace("front.log");
-annealing = output.phases(~strcmp({output.phases.start}, "evolution"));
+annealing = output.phases(~ismember({output.phases.start}, {"evolution", "axes"}));
 expect_equal(numel(runs), numel(annealing), "one run in the trace per annealing run");
 expect_true(all([runs.complete]), "every run of the trace is complete");
 ended = [runs.status] == -3;

@@ -101,6 +101,10 @@ for c = {250, "alternating"; 400, "random"; 700, "random"; 2000, "alternating"}'
                                       struct("Display", "off", "MaxFunctionEvaluations", budget, ...
                                              "MaxStallRuns", 100, "Seed", 7));
   starts = {output.phases.start};
+  % the pass along the axes comes right after run 0, when the plan pays
+  % for 20 values a variable
+  expect_equal(any(strcmp(starts, "axes")), budget >= 700, sprintf("budget %d: the pass along the axes", budget));
+  starts = starts(~strcmp(starts, "axes"));
   expect_true(numel(starts) >= 3 && strcmp(starts{1}, "x0"), "budget %d: restarts %s", budget, strjoin(starts, " "));
   evolution = strcmp(starts, "evolution");
   expect_true(isequal(any(evolution), budget >= 1200) && ~any(diff(find(evolution)) ~= 1) ...
@@ -128,7 +132,8 @@ expect_true(isequal(out1.history, out2.history) && isequaln(out1.phases, out2.ph
 seeds = [out1.phases.seed];
 evolution = strcmp({out1.phases.start}, "evolution");
 expect_true(any(evolution) && all(seeds(evolution) == 12345 + 104729), "the evolution phase's seed follows from Seed");
-expect_equal(seeds(~evolution), 12345 + 7919 * (0:nnz(~evolution) - 1), "the seeds of the annealing runs follow from Seed");
+annealing = ~evolution & ~strcmp({out1.phases.start}, "axes");
+expect_equal(seeds(annealing), 12345 + 7919 * (0:nnz(annealing) - 1), "the seeds of the annealing runs follow from Seed");
 o.Seed = 54321;
 [~, ~, ~, out3] = vorlin_minimize(problems{2, 2}, [0 0 0 0], -5 * ones(1, 4), 6 * ones(1, 4), o);
 expect_true(! isequal(out1.history, out3.history), "another seed gives another search");
