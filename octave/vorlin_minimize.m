@@ -75,7 +75,8 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
 %               1  the best cost stalled: MaxStallRuns annealing runs in
 %                  a row (with their polish) lowered it by no more than
 %                  FunctionTolerance*(1+|fval|) (only when MaxStallRuns is
-%                  given, or without a cap on the evaluations);
+%                  given, or with a cap above one round of the search or
+%                  none: see the search below);
 %               5  a valid cost at or below ObjectiveLimit was found;
 %               0  MaxFunctionEvaluations was reached;
 %              -1  an OutputFcn or PlotFcn asked to stop, or fun called
