@@ -11,6 +11,7 @@
 #include "cost_bridges.h"
 #include "cost_output.h"
 #include "gateway_error.h"
+#include "search_operands.h"
 #include "host_resources.h"
 #include "identified_error.h"
 
@@ -31,25 +32,6 @@ mxArray* persistent_copy(const mxArray* array) {
   if (copy == nullptr) raise_gateway_error("Internal Error: the search record cannot be allocated.");
   mexMakeArrayPersistent(copy);
   return copy;
-}
-
-HostArray new_scalar(double value) {
-  HostArray scalar = new_double_array(1, 1);
-  *mxGetPr(scalar.get()) = value;
-  return scalar;
-}
-
-// n values as a column, or n NaN when there are none.
-HostArray column_or_nan(const std::vector<double>& values, bool has_values, std::size_t n) {
-  HostArray column = new_double_array(n, 1);
-  if (n > 0) {
-    if (has_values) {
-      std::copy_n(values.begin(), n, mxGetPr(column.get()));
-    } else {
-      std::fill_n(mxGetPr(column.get()), n, NAN);
-    }
-  }
-  return column;
 }
 
 // Errors of a call that asks a function for more outputs than it has (or

@@ -155,6 +155,7 @@ inline HostArray new_scalar(double value) {
   return scalar;
 }
 
+// n values as a column, or n NaN when there are none.
 inline HostArray column_or_nan(const std::vector<double>& values, bool has_values, std::size_t n) {
   HostArray column = new_double_array(n, 1);
   if (n > 0) {

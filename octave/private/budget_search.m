@@ -111,8 +111,7 @@ function run = budget_search(problem, search, budget)
       % from the least infeasible point towards the constraints
       feasibility_tried = k;
       phases(end + 1) = feasibility_phase(); %#ok<AGROW>
-      if ~isempty(stopped())
-        stop_reason = stopped();
+      if call_stopped()
         break;
       end
       if used >= budget
@@ -126,10 +125,7 @@ function run = budget_search(problem, search, budget)
       % sampling of the box found only invalid points ended before it
       % reached x0.
       phases(end + 1) = sample_until_valid(); %#ok<AGROW>
-      if ~isempty(stopped()) || isnan(best_f)
-        if ~isempty(stopped())
-          stop_reason = stopped();
-        end
+      if call_stopped() || isnan(best_f)
         break;
       end
       after_sample = true;
@@ -140,8 +136,7 @@ function run = budget_search(problem, search, budget)
       % sum over its variables it finds every variable's basin at once
       swept = true;
       phases(end + 1) = sweep(); %#ok<AGROW>
-      if ~isempty(stopped())
-        stop_reason = stopped();
+      if call_stopped()
         break;
       end
       continue;
@@ -157,8 +152,7 @@ function run = budget_search(problem, search, budget)
         evolution_part = 3;
       end
       evolution_best = best_f;
-      if ~isempty(stopped())
-        stop_reason = stopped();
+      if call_stopped()
         break;
       end
       continue;
@@ -171,8 +165,7 @@ function run = budget_search(problem, search, budget)
       if ~(evolution_best - best_f > opts.FunctionTolerance * (1 + abs(best_f)))
         runs_before = sum(strcmp({phases.start}, 'evolution'));
         phases = [phases, evolve(ceil(evolution_share * min(budget - used, plan)), runs_before)]; %#ok<AGROW>
-        if ~isempty(stopped())
-          stop_reason = stopped();
+        if call_stopped()
           break;
         end
         continue;
@@ -248,8 +241,7 @@ function run = budget_search(problem, search, budget)
     if opts.Polish && ~isnan(r.fval) && used < budget && (isnan(before) || r.fval < before)
       [phase.polishEvaluations, phase.polishBest] = polish_from(r.x, r.fval, min(budget - used, polish_cap));
       phase.bestSoFar = best_f;
-      if ~isempty(stopped())
-        stop_reason = stopped();
+      if call_stopped()
         phases(end + 1) = phase; %#ok<AGROW>
         break;
       end
@@ -285,6 +277,16 @@ function run = budget_search(problem, search, budget)
   run = struct('x', best_x, 'fval', best_f, 'engineStatus', last_status, 'funcCount', used, ...
                'stopReason', stop_reason, 'seed', opts.Seed, 'phases', phases, ...
                'stallRuns', stall_limit);
+
+  function yes = call_stopped()
+    % true once a limit or a stop request has ended the call, whose reason
+    % then becomes the search's
+    reason = stopped();
+    yes = ~isempty(reason);
+    if yes
+      stop_reason = reason;
+    end
+  end
 
   function reason = stopped()
     % the record's stop: '' while the call may go on
