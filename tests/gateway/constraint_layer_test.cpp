@@ -170,28 +170,7 @@ class ConstrainedRecordTest : public GatewayTest {
       ++nonlcon_calls_;
       return answer_(values_of(inputs[0]));
     });
-    // The front end's catcher (octave/vorlin_fun_call.m).
-    substitute_host::register_function(gateway::FUN_CALL_CATCHER, [this](int nlhs, const std::vector<mxArray*>& inputs) {
-      ++catcher_calls_;
-      std::vector<mxArray*> out(static_cast<std::size_t>(nlhs), nullptr);
-      mxArray* fun_inputs[2] = {inputs[0], inputs[1]};
-      try {
-        mexCallMATLAB(nlhs - 1, out.data() + 1, 2, fun_inputs, "feval");
-        out[0] = make_double(0, 0).release();
-      } catch (const substitute_host::HostError& error) {
-        for (mxArray*& output : out) {
-          if (output != nullptr) mxDestroyArray(output);
-          output = make_double(0, 0).release();
-        }
-        mxDestroyArray(out[0]);
-        std::vector<std::pair<std::string, OwnedArray>> caught;
-        caught.emplace_back("message", make_string(error.what()));
-        caught.emplace_back("identifier", make_string(substitute_host::last_error_identifier()));
-        caught.emplace_back("stack", make_struct({}));
-        out[0] = make_struct(std::move(caught)).release();
-      }
-      return out;
-    });
+    register_fun_call_catcher(catcher_calls_);
     // inside the disc of radius 1 and below x(1) + x(2) = 1; no equalities
     answer_ = [](const std::vector<double>& x) {
       return answer_of(substitute_host::make_column({x[0] * x[0] + x[1] * x[1] - 1.0, x[0] + x[1] - 1.0}),

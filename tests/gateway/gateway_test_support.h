@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gateway_state.h"
+#include "search_call.h"
 #include "substitute_host.h"
 
 namespace gateway_test {
@@ -88,6 +89,34 @@ class GatewayTest : public ::testing::Test {
 
   std::string trace_name_;
 };
+
+// The front end's catcher of fun's errors (octave/vorlin_fun_call.m), as the
+// search records call it: [err, outputs of fun...], err [] when fun
+// returned, otherwise a struct with message, identifier and stack (and []
+// for the outputs). calls counts its calls.
+inline void register_fun_call_catcher(long& calls) {
+  substitute_host::register_function(gateway::FUN_CALL_CATCHER, [&calls](int nlhs, const std::vector<mxArray*>& inputs) {
+    ++calls;
+    std::vector<mxArray*> out(static_cast<std::size_t>(nlhs), nullptr);
+    mxArray* fun_inputs[2] = {inputs[0], inputs[1]};
+    try {
+      mexCallMATLAB(nlhs - 1, out.data() + 1, 2, fun_inputs, "feval");
+      out[0] = substitute_host::make_double(0, 0).release();
+    } catch (const substitute_host::HostError& error) {
+      for (mxArray*& output : out) {
+        if (output != nullptr) mxDestroyArray(output);
+        output = substitute_host::make_double(0, 0).release();
+      }
+      mxDestroyArray(out[0]);
+      std::vector<std::pair<std::string, OwnedArray>> caught;
+      caught.emplace_back("message", substitute_host::make_string(error.what()));
+      caught.emplace_back("identifier", substitute_host::make_string(substitute_host::last_error_identifier()));
+      caught.emplace_back("stack", substitute_host::make_struct({}));
+      out[0] = substitute_host::make_struct(std::move(caught)).release();
+    }
+    return out;
+  });
+}
 
 }  // namespace gateway_test
 

@@ -137,26 +137,7 @@ class SearchRecordTest : public GatewayTest {
       if (nlhs > 1) out.push_back(make_scalar(1.0).release());
       return out;
     });
-    // The front end's catcher (octave/vorlin_fun_call.m): [err, outputs
-    // of fun...], err [] or a struct with message, identifier and stack.
-    substitute_host::register_function(gateway::FUN_CALL_CATCHER, [this](int nlhs, const std::vector<mxArray*>& inputs) {
-      ++catcher_calls_;
-      std::vector<mxArray*> out(static_cast<std::size_t>(nlhs), nullptr);
-      mxArray* fun_inputs[2] = {inputs[0], inputs[1]};
-      try {
-        mexCallMATLAB(nlhs - 1, out.data() + 1, 2, fun_inputs, "feval");
-        out[0] = make_double(0, 0).release();
-      } catch (const substitute_host::HostError& error) {
-        for (mxArray*& output : out) output = make_double(0, 0).release();
-        mxDestroyArray(out[0]);
-        Fields caught;
-        caught.emplace_back("message", make_string(error.what()));
-        caught.emplace_back("identifier", make_string(substitute_host::last_error_identifier()));
-        caught.emplace_back("stack", make_struct({}));
-        out[0] = make_struct(std::move(caught)).release();
-      }
-      return out;
-    });
+    register_fun_call_catcher(catcher_calls_);
   }
   void TearDown() override {
     EXPECT_FALSE(gateway::run_is_active()) << "a run state was left on the stack";
