@@ -5,70 +5,9 @@
 #include <numeric>
 
 #include "seeded_stream.h"
+#include "symmetric_eigen.h"
 
 namespace evolution {
-
-void symmetric_eigen(std::size_t n, const std::vector<double>& a_in, std::vector<double>& values,
-                     std::vector<double>& vectors) {
-  std::vector<double> a = a_in;
-  std::vector<double> v(n * n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) v[i + i * n] = 1.0;
-  auto at = [n](std::vector<double>& m, std::size_t r, std::size_t c) -> double& { return m[r + c * n]; };
-  for (int sweep = 0; sweep < 60; ++sweep) {
-    double off = 0.0;
-    double total = 0.0;
-    for (std::size_t c = 0; c < n; ++c) {
-      for (std::size_t r = 0; r < n; ++r) {
-        const double term = a[r + c * n] * a[r + c * n];
-        total += term;
-        if (r != c) off += term;
-      }
-    }
-    // converged to the last bits of the diagonal
-    if (!(off > 1e-32 * total)) break;
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      for (std::size_t q = p + 1; q < n; ++q) {
-        const double apq = at(a, p, q);
-        if (apq == 0.0) continue;
-        const double theta = (at(a, q, q) - at(a, p, p)) / (2.0 * apq);
-        double t;
-        if (std::fabs(theta) > 1e150) {
-          t = 0.5 / theta;  // theta^2 would overflow
-        } else {
-          t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-        }
-        const double c = 1.0 / std::sqrt(t * t + 1.0);
-        const double s = t * c;
-        for (std::size_t r = 0; r < n; ++r) {
-          if (r == p || r == q) continue;
-          const double arp = at(a, r, p);
-          const double arq = at(a, r, q);
-          at(a, r, p) = at(a, p, r) = c * arp - s * arq;
-          at(a, r, q) = at(a, q, r) = s * arp + c * arq;
-        }
-        at(a, p, p) -= t * apq;
-        at(a, q, q) += t * apq;
-        at(a, p, q) = at(a, q, p) = 0.0;
-        for (std::size_t r = 0; r < n; ++r) {
-          const double vrp = at(v, r, p);
-          const double vrq = at(v, r, q);
-          at(v, r, p) = c * vrp - s * vrq;
-          at(v, r, q) = s * vrp + c * vrq;
-        }
-      }
-    }
-  }
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&a, n](std::size_t i, std::size_t j) { return a[i + i * n] < a[j + j * n]; });
-  values.resize(n);
-  vectors.resize(n * n);
-  for (std::size_t k = 0; k < n; ++k) {
-    values[k] = a[order[k] + order[k] * n];
-    std::copy_n(v.begin() + order[k] * n, n, vectors.begin() + k * n);
-  }
-}
 
 namespace {
 
@@ -288,7 +227,7 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
       bool degenerate = false;
       for (double entry : C) degenerate = degenerate || !std::isfinite(entry);
       if (degenerate) break;  // the covariance has degenerated
-      symmetric_eigen(n, C, eigen_values, eigen_vectors);
+      degenerate = !symmetric_eigen(n, C, eigen_values, eigen_vectors);
       for (double e : eigen_values) degenerate = degenerate || !std::isfinite(e);
       const double e_min = eigen_values.front();
       const double e_max = eigen_values.back();

@@ -13,9 +13,8 @@
 // covariance has become degenerate, it has stopped gaining, or it finds no
 // valid point for many generations.
 //
-// All of it is plain C++ (the eigendecomposition is a cyclic Jacobi), so
-// the same seed gives the same points on every host. It does not call the
-// host.
+// All of it is plain C++ (symmetric_eigen.h), so the same seed gives the
+// same points on every host. It does not call the host.
 #ifndef VORLIN_GATEWAY_EVOLUTION_STRATEGY_H
 #define VORLIN_GATEWAY_EVOLUTION_STRATEGY_H
 
@@ -60,12 +59,6 @@ struct Outcome {
 using BatchEvaluator = std::function<std::size_t(const double* points, std::size_t count, double* costs)>;
 
 Outcome evolve(const Box& box, const Plan& plan, const BatchEvaluator& evaluate);
-
-// The eigendecomposition of the symmetric n x n matrix a (column-major) by
-// cyclic Jacobi rotations: the eigenvalues ascending, and the eigenvectors
-// as the columns of vectors in the same order.
-void symmetric_eigen(std::size_t n, const std::vector<double>& a, std::vector<double>& values,
-                     std::vector<double>& vectors);
 
 }  // namespace evolution
 

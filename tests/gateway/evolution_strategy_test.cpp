@@ -9,6 +9,7 @@
 
 #include "evolution_strategy.h"
 #include "seeded_stream.h"
+#include "symmetric_eigen.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ TEST(SeededStream, DrawsAreUniformAndNormal) {
 }
 
 TEST(SymmetricEigen, DecomposesIllConditionedMatrices) {
-  for (std::size_t n : {1u, 2u, 5u, 12u}) {
+  for (std::size_t n : {1u, 2u, 5u, 12u, 30u}) {
     // Q diag(d) Q' with Q from Householder reflections and d over 12 decades
     std::vector<double> q(n * n, 0.0);
     for (std::size_t i = 0; i < n; ++i) q[i + i * n] = 1.0;
@@ -108,7 +109,7 @@ TEST(SymmetricEigen, DecomposesIllConditionedMatrices) {
       }
     }
     std::vector<double> values, vectors;
-    evolution::symmetric_eigen(n, a, values, vectors);
+    ASSERT_TRUE(evolution::symmetric_eigen(n, a, values, vectors));
     ASSERT_EQ(values.size(), n);
     for (std::size_t i = 1; i < n; ++i) EXPECT_LE(values[i - 1], values[i]) << "n " << n;
     double largest = 0.0;
@@ -130,6 +131,38 @@ TEST(SymmetricEigen, DecomposesIllConditionedMatrices) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_NEAR(values[0], sorted[0], 1e-3 * sorted[0]) << "n " << n;
   }
+}
+
+// Matrices the reduction meets at the ends of a run: a diagonal one (every
+// reflection empty), repeated eigenvalues, a zero matrix; and a matrix with
+// a NaN, which must be reported rather than loop.
+TEST(SymmetricEigen, HandlesDiagonalRepeatedAndBrokenMatrices) {
+  struct Case {
+    std::size_t n;
+    std::vector<double> a;       // column-major
+    std::vector<double> values;  // expected, ascending
+  };
+  const std::vector<Case> cases = {
+      {3, {3, 0, 0, 0, 1, 0, 0, 0, 2}, {1, 2, 3}},
+      {3, {2, 1, 1, 1, 2, 1, 1, 1, 2}, {1, 1, 4}},  // J + I
+      {2, {0, 0, 0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> values, vectors;
+    ASSERT_TRUE(evolution::symmetric_eigen(c.n, c.a, values, vectors));
+    for (std::size_t i = 0; i < c.n; ++i) EXPECT_NEAR(values[i], c.values[i], 1e-14) << "n " << c.n << " value " << i;
+    // the vectors orthonormal
+    for (std::size_t i = 0; i < c.n; ++i) {
+      for (std::size_t j = 0; j < c.n; ++j) {
+        double dot = 0.0;
+        for (std::size_t r = 0; r < c.n; ++r) dot += vectors[r + i * c.n] * vectors[r + j * c.n];
+        EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-14) << "n " << c.n << " pair " << i << ", " << j;
+      }
+    }
+  }
+  std::vector<double> broken = {1, 0.5, 0.5, NAN}, values, vectors;
+  EXPECT_FALSE(evolution::symmetric_eigen(2, broken, values, vectors) &&
+               std::isfinite(values[0]) && std::isfinite(values[1]));
 }
 
 // An evaluator that records every point and can stop after a number of

@@ -50,7 +50,7 @@ mixed = @(x) (x(1) - 3) ^ 2 + (x(2) - 0.25 * x(1)) ^ 2 + 10 * (x(3) + x(4) - 1.5
 % a narrow valid region: only the disc of radius 0.2 around (0.6, -0.6)
 narrow = @(x) ifelse_answer(norm(x - [0.6; -0.6]) < 0.2, sum(x .^ 2), NaN);
 cases = {
-  "rotated",        rotated, -2 * ones(n, 1), 2 * ones(n, 1), -ones(n, 1), 3000, [], @(x, f) f < 1
+  "rotated",        rotated, -2 * ones(n, 1), 2 * ones(n, 1), -ones(n, 1), 4000, [], @(x, f) f < 1
   "integers",       integer_bowl, -50 * ones(3, 1), 50 * ones(3, 1), ones(3, 1), 3000, [0; 0; 0], ...
                     @(x, f) isequal(x, [17; -23; 4])
   "mixed",          mixed, [-10; -10; -4; -4], [10; 10; 4; 4], [1; -1; 1; -1], 3000, [], ...
