@@ -61,3 +61,42 @@ for k = 1:size(calls, 1)
 end
 fprintf(['ratio: vorlin_minimize per evaluation over the bare MEX feval loop (the host''s floor), ', ...
          'fastest of interleaved rounds\n']);
+
+% For reference: the engine alone, one raw annealing run of 10 variables
+% with the same cost as a named function (two_squares, against the bare
+% loop over that name), sized and cooled as the front end's first run of a long search,
+% with its trace to the null device. Its ratio is what the engine's own
+% work per state (a draw from the generating distribution for every
+% variable, the acceptance test) adds to the floor, and so the least that a
+% search made of annealing runs can cost at this n.
+n = 10;
+states = 20000;
+x0 = repmat(0.5, n, 1);
+span = log(1 / 1e-3);
+c = span / (states ^ (1 / n) - 1);
+vorlin('reset');
+settings = {'temperature_anneal_scale', 1; 'temperature_ratio_scale', exp(-c); ...
+            'initial_parameter_temperature', min(1e6, exp(c)); 'limit_generated', states; ...
+            'limit_acceptances', 0; 'qox_out_file', '/dev/null'; 'rand_seed', 4242};
+for k = 1:size(settings, 1)
+  vorlin('set', settings{k, :});
+end
+% the evaluations of the run, counted once (the same seed repeats them)
+global TWO_SQUARES_CALLS
+TWO_SQUARES_CALLS = 0;
+vorlin('minimize', 'counting_two_squares', x0, -ones(n, 1), ones(n, 1), -ones(n, 1));
+count = TWO_SQUARES_CALLS;
+engine_time = Inf;
+floor_time = Inf;
+for timing = 1:15
+  vorlin('set', 'rand_seed', 4242);
+  tic;
+  vorlin('minimize', 'two_squares', x0, -ones(n, 1), ones(n, 1), -ones(n, 1));
+  engine_time = min(engine_time, toc);
+  tic;
+  bare_call_loop('two_squares', count, x0);
+  floor_time = min(floor_time, toc);
+end
+vorlin('reset');
+fprintf('%-28s %11d %11.3f %11.3f %11s %9.3f %6s\n', 'engine alone, 10 variables', count, ...
+        1e6 * engine_time / count, 1e6 * floor_time / count, '', engine_time / floor_time, '-');
