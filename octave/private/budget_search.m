@@ -16,7 +16,11 @@ function run = budget_search(problem, search, budget)
   %            the Hessian is kept)
   %
   %   The schedule (the runs, their shares, seeds and temperatures) is
-  %   described once, in help vorlin_minimize. The polish is polish_point.
+  %   described once, in help vorlin_minimize. This function states it and
+  %   decides the phases; the module makes the annealing runs
+  %   (vorlin('search restarts', ...), one after the other while none needs
+  %   this side) and hands back the one whose outcome this side acts on: a
+  %   polish, a stop, the stall limit. The polish is polish_point.
   %
   %   run has the fields x, fval (the best valid point and its cost; NaN
   %   when none), engineStatus (of the last run), funcCount, stopReason
