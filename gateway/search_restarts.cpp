@@ -215,7 +215,7 @@ void fit_run(std::vector<FittedOption>& fitted, double n, double budget, const T
 
 bool is_odd(double k) { return std::fmod(k, 2.0) == 1.0; }
 
-// The outcome of the commands's last run, when it is left to the caller.
+// The command's last run, when its outcome is left to the caller.
 struct LeftRun {
   bool left = false;
   AnnealOutcome outcome;
@@ -261,7 +261,8 @@ LeftRun run_restarts(SearchCall& call, const RestartPlan& plan, RestartLoop& loo
       start.x0 = plan.x0;
       fit_run(start.fitted, plan.moving, share, plan.whole_box, 1.0, true);
     } else if (loop.after_sample || (is_odd(loop.k) && !std::isnan(loop.best_f) && !plan.random_only)) {
-      // around the best point; always so after the sample
+      // around the best point; always so after the sample, whose valid
+      // point may be one of few
       loop.after_sample = false;
       kind = "best";
       start.x0 = loop.best_x;
