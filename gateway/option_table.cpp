@@ -23,7 +23,9 @@ double real_scalar_or_error(const mxArray* value) {
   return mxGetScalar(value);
 }
 
-void store_value(const OptionRow& row, const OptionPlaces& places, const mxArray* value) {
+}  // namespace
+
+void store_option_value(const OptionRow& row, const OptionPlaces& places, const mxArray* value) {
   std::visit(
       [&](const auto& option) {
         using Option = std::decay_t<decltype(option)>;
@@ -41,6 +43,34 @@ void store_value(const OptionRow& row, const OptionPlaces& places, const mxArray
       },
       row.option);
 }
+
+void store_option_number(const OptionRow& row, const OptionPlaces& places, double value) {
+  std::visit(
+      [&](const auto& option) {
+        using Option = std::decay_t<decltype(option)>;
+        if constexpr (std::is_same_v<Option, LongOption>) {
+          require_long_option_value(row.name, value);
+          *option.place(places) = truncate_to_long(value);
+        } else if constexpr (std::is_same_v<Option, IntOption>) {
+          require_int_option_value(row.name, value);
+          *option.place(places) = truncate_to_int(value);
+        } else if constexpr (std::is_same_v<Option, RealOption>) {
+          *option.place(places) = value;
+        } else {
+          raise_gateway_error("Internal Error: a number for the trace file name.");
+        }
+      },
+      row.option);
+}
+
+const OptionRow* listed_option_row(const char* name) {
+  for (const OptionRow& row : option_rows()) {
+    if (row.listing != Listing::reset_only && std::strcmp(name, row.name) == 0) return &row;
+  }
+  return nullptr;
+}
+
+namespace {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -110,7 +140,7 @@ void set_command(int nrhs, const mxArray* prhs[]) {
     if (nrhs != 1 && std::strcmp(cmd, row.name) != 0) continue;
     option_matched = 1;
     if (nrhs == 3) {
-      store_value(row, places, prhs[2]);
+      store_option_value(row, places, prhs[2]);
     } else {
       echo_value(row, places);
     }

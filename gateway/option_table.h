@@ -26,6 +26,19 @@ void reset_options();
 // vorlin('set'), vorlin('set', name) and vorlin('set', name, value).
 void set_command(int nrhs, const mxArray* prhs[]);
 
+// The row that vorlin('set', name, value) changes, or null when "set" knows
+// no option of that name.
+const OptionRow* listed_option_row(const char* name);
+
+// Stores value into the row's place as vorlin('set', name, value) does,
+// with its checks and its errors.
+void store_option_value(const OptionRow& row, const OptionPlaces& places, const mxArray* value);
+
+// Stores a number as "set" stores a real double scalar of that value, with
+// the same range checks, without a host array: for the options a caller
+// works out itself. The row must be a numeric one.
+void store_option_number(const OptionRow& row, const OptionPlaces& places, double value);
+
 }  // namespace gateway
 
 #endif

@@ -22,6 +22,14 @@ long wrapping_multiply_add(long seed, long factor, long addend) {
 
 long wrapping_negate(long value) { return static_cast<long>(0u - static_cast<std::uint64_t>(value)); }
 
+// One congruential step of a seed in 0..65535, as myrand takes it: the
+// product never wraps, so the remainder is the low 16 bits.
+constexpr std::uint32_t step(std::uint32_t seed) { return (seed * 25173u + 13849u) & 0xFFFFu; }
+// Two steps at once: 25173^2 and 25173 * 13849 + 13849 modulo 2^16.
+constexpr std::uint32_t MULTIPLIER_TWICE = (25173u * 25173u) & 0xFFFFu;
+constexpr std::uint32_t ADDEND_TWICE = (25173u * 13849u + 13849u) & 0xFFFFu;
+constexpr std::uint32_t double_step(std::uint32_t seed) { return (seed * MULTIPLIER_TWICE + ADDEND_TWICE) & 0xFFFFu; }
+
 }  // namespace
 
 double myrand(long* rand_seed) {
@@ -36,16 +44,37 @@ double myrand(long* rand_seed) {
   return static_cast<double>(*rand_seed) / 65536.0;
 }
 
+namespace {
+
+// Fills and warms the table on a private copy of the seed, so that the
+// caller's sequence starts from the very value the fill started from. After
+// its first step every seed lies in 0..65535, where a draw's slot, the
+// truncated 256 * seed / 65536, is seed / 256. Each warm-up draw takes two
+// steps: the first picks the slot, the second refills it; the seed goes
+// through both in one step of its own, so the refills do not wait on the
+// slots.
+void fill_and_warm_table(long seed) {
+  random_array[0] = myrand(&seed);
+  std::uint32_t current = static_cast<std::uint32_t>(seed);
+  for (int n = 1; n < SHUFFLE_TABLE_SIZE; ++n) {
+    current = step(current);
+    random_array[n] = static_cast<double>(current) / 65536.0;
+  }
+  for (int n = 0; n < WARM_UP_DRAWS; ++n) {
+    const std::uint32_t slot = step(current) >> 8;
+    current = double_step(current);
+    random_array[slot] = static_cast<double>(current) / 65536.0;
+  }
+}
+
+}  // namespace
+
 double resettable_randflt(long* rand_seed, int reset) {
   if (*rand_seed < 0) *rand_seed = wrapping_negate(*rand_seed);
 
   if (randflt_initial_flag == 0 || reset != 0) {
-    // Fill and warm the table on a private copy, so the caller's sequence
-    // starts from the very value the fill started from.
-    long initial_seed = *rand_seed;
-    for (int n = 0; n < SHUFFLE_TABLE_SIZE; ++n) random_array[n] = myrand(&initial_seed);
+    fill_and_warm_table(*rand_seed);
     randflt_initial_flag = 1;
-    for (int n = 0; n < WARM_UP_DRAWS; ++n) randflt(&initial_seed);
     return randflt(rand_seed);
   }
 

@@ -13,28 +13,29 @@
 #include "option_snapshot.h"
 #include "option_table.h"
 #include "qox.h"
+#include "search_operands.h"
 
 namespace gateway {
 namespace {
 
 // The engine's options for one run: the option table's defaults, whatever
-// "set" holds, so that the run depends on its operands only; then each
-// field of engine as "set" takes it.
-void apply_engine_options(const mxArray* engine) {
+// "set" holds, so that the run depends on its operands only; then the
+// fitted options, and each given one as "set" takes it.
+void apply_engine_options(const AnnealStart& start) {
   reset_options();
-  if (engine == nullptr) return;
-  const int fields = mxGetNumberOfFields(engine);
-  for (int k = 0; k < fields; ++k) {
-    const char* const name = mxGetFieldNameByNumber(engine, k);
-    const HostArray name_operand(mxCreateString(name));
-    const mxArray* set_operands[3] = {nullptr, name_operand.get(), mxGetFieldByNumber(engine, 0, k)};
+  GatewayModuleState& state = module_state();
+  const OptionPlaces places{state.settings, *state.options_record};
+  for (const FittedOption& option : start.fitted) store_option_number(*option.row, places, option.value);
+  for (const GivenOption& option : start.given) {
     try {
-      set_command(3, set_operands);
+      if (option.row == nullptr) raise_gateway_error("Error: The option name is invalid.");
+      store_option_value(*option.row, places, option.value);
     } catch (const GatewayError& error) {
       const char* reason = error.what();
       if (std::strncmp(reason, "Error: ", 7) == 0) reason += 7;
       char message[256];
-      std::snprintf(message, sizeof message, "Error: 'search anneal': start.engine.%.60s: %s", name, reason);
+      std::snprintf(message, sizeof message, "Error: '%s': %s.%.60s: %s", start.command, start.given_operand,
+                    option.name, reason);
       raise_gateway_error(message);
     }
   }
@@ -51,6 +52,18 @@ void close_trace_of_ended_run(const char* trace_file, const char* reason, long e
 }
 
 }  // namespace
+
+std::vector<GivenOption> given_options_of(const mxArray* engine) {
+  std::vector<GivenOption> given;
+  if (engine == nullptr) return given;
+  const int fields = mxGetNumberOfFields(engine);
+  given.reserve(static_cast<std::size_t>(fields));
+  for (int k = 0; k < fields; ++k) {
+    const char* const name = mxGetFieldNameByNumber(engine, k);
+    given.push_back(GivenOption{name, listed_option_row(name), mxGetFieldByNumber(engine, 0, k)});
+  }
+  return given;
+}
 
 double search_cost_function(double* x, double*, double*, double*, double*, long*, int*, int* cost_flag, int*,
                             USER_DEFINES*) {
@@ -85,7 +98,7 @@ AnnealOutcome anneal_through_record(SearchCall& call, const AnnealStart& start) 
 
   // Everything the run changes in the module is put back when it ends.
   const PersistentOptionsGuard guard;
-  apply_engine_options(start.engine);
+  apply_engine_options(start);
   GatewayModuleState& state = module_state();
   state.settings.rand_seed = start.seed;
   USER_DEFINES& options = *state.options_record;
@@ -151,6 +164,22 @@ AnnealOutcome anneal_through_record(SearchCall& call, const AnnealStart& start) 
   outcome.best_cost = run.best_cost;
   outcome.best_x = run.best_x;
   return outcome;
+}
+
+HostArray anneal_outcome_struct(const AnnealOutcome& outcome, std::size_t n) {
+  static const char* const names[] = {"x",         "fval",      "engineStatus", "engineFlag", "evaluations",
+                                      "generated", "accepted", "seed",         "ended"};
+  OutputStruct run(names);
+  run.set("x", column_or_nan(outcome.best_x, outcome.has_best, n));
+  run.set("fval", outcome.has_best ? outcome.best_cost : NAN);
+  run.set("engineStatus", static_cast<double>(outcome.engine_status));
+  run.set("engineFlag", static_cast<double>(outcome.engine_flag));
+  run.set("evaluations", static_cast<double>(outcome.evaluations));
+  run.set("generated", static_cast<double>(outcome.generated));
+  run.set("accepted", static_cast<double>(outcome.accepted));
+  run.set("seed", static_cast<double>(outcome.seed));
+  run.set_text("ended", outcome.ended);
+  return run.release();
 }
 
 }  // namespace gateway

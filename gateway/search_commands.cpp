@@ -1,4 +1,4 @@
-// The search commands and their dispatch: open, anneal, evaluate, evolve,
+// The search commands and their dispatch: open, anneal, restarts, evaluate, evolve,
 // state, close, discard and the constrained search's commands, with the run
 // and state structs they hand back (the real polish is search_polish.cpp).
 #include "search_commands.h"
@@ -26,6 +26,7 @@
 #include "search_evolve.h"
 #include "search_operands.h"
 #include "search_polish.h"
+#include "search_restarts.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -60,22 +61,6 @@ HostArray state_struct(const SearchCall& call) {
   state.set("outputs", static_cast<double>(call.fun_outputs()));
   state.set("feasibleEvaluations", static_cast<double>(call.feasible_evaluations()));
   return state.release();
-}
-
-HostArray run_struct(const AnnealOutcome& outcome, std::size_t n) {
-  static const char* const names[] = {"x",         "fval",      "engineStatus", "engineFlag", "evaluations",
-                                      "generated", "accepted", "seed",         "ended"};
-  OutputStruct run(names);
-  run.set("x", column_or_nan(outcome.best_x, outcome.has_best, n));
-  run.set("fval", outcome.has_best ? outcome.best_cost : NAN);
-  run.set("engineStatus", static_cast<double>(outcome.engine_status));
-  run.set("engineFlag", static_cast<double>(outcome.engine_flag));
-  run.set("evaluations", static_cast<double>(outcome.evaluations));
-  run.set("generated", static_cast<double>(outcome.generated));
-  run.set("accepted", static_cast<double>(outcome.accepted));
-  run.set("seed", static_cast<double>(outcome.seed));
-  run.set_text("ended", outcome.ended);
-  return run.release();
 }
 
 // ---- the commands
@@ -154,27 +139,14 @@ void anneal_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   start.seed = truncate_to_long(seed);
   const mxArray* const engine = start_operand.field("engine");
   if (mxIsStruct(engine) && mxGetNumberOfElements(engine) == 1) {
-    start.engine = engine;
+    start.given = given_options_of(engine);
   } else if (mxGetNumberOfElements(engine) != 0) {
     start_operand.refuse("engine", "a 1x1 struct of engine options (\"set\" names) or []");
   }
-  const mxArray* const trace = start_operand.field("traceFile");
-  if (!mxIsChar(trace) || (mxGetNumberOfElements(trace) != 0 && mxGetM(trace) != 1)) {
-    start_operand.refuse("traceFile", "a character row ('' for none)");
-  }
-  if (mxGetNumberOfElements(trace) + 1 > QOX_OUT_FILE_SIZE) {
-    start_operand.refuse("traceFile", "a name of at most 79 characters");
-  }
-  if (mxGetNumberOfElements(trace) == 0) {
-    start.trace_file = null_device_name();
-  } else {
-    char name[QOX_OUT_FILE_SIZE];
-    mxGetString(trace, name, sizeof name);
-    start.trace_file = name;
-  }
+  start.trace_file = start_operand.trace_file("traceFile");
 
   const AnnealOutcome outcome = anneal_through_record(*call, start);
-  plhs[0] = run_struct(outcome, n).release();
+  plhs[0] = anneal_outcome_struct(outcome, n).release();
 }
 
 void evaluate_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -237,6 +209,11 @@ void evaluate_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]
   plhs[0] = costs.release();
   if (nlhs >= 2) plhs[1] = feasible.release();
   if (nlhs >= 3) plhs[2] = state_struct(*call).release();
+}
+
+void restarts_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  if (nrhs != 3) refuse_operand("search restarts", "it expects the record id and plan.");
+  plhs[0] = restarts_through_record(*free_record_of("search restarts", prhs[1]), prhs[2]).release();
 }
 
 void evolve_command(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
@@ -333,6 +310,8 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     open_command(nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search anneal") == 0) {
     with_identified_errors(anneal_command, nlhs, plhs, nrhs, prhs);
+  } else if (std::strcmp(cmd, "search restarts") == 0) {
+    with_identified_errors(restarts_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search evaluate") == 0) {
     with_identified_errors(evaluate_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search evolve") == 0) {

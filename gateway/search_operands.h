@@ -11,10 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include <string>
+
+#include "engine_run.h"
 #include "gateway_error.h"
 #include "gateway_state.h"
 #include "host_resources.h"
 #include "mex.h"
+#include "option_rows.h"
 #include "search_call.h"
 
 namespace gateway {
@@ -77,6 +81,20 @@ class StructOperand {
       return mxGetScalar(value) != 0.0;
     }
     refuse(field, "a logical scalar");
+  }
+
+  // The name of a trace file: a character row of at most 79 characters,
+  // '' for none (the null device).
+  std::string trace_file(const char* field) const {
+    const mxArray* const trace = this->field(field);
+    if (!mxIsChar(trace) || (mxGetNumberOfElements(trace) != 0 && mxGetM(trace) != 1)) {
+      refuse(field, "a character row ('' for none)");
+    }
+    if (mxGetNumberOfElements(trace) + 1 > QOX_OUT_FILE_SIZE) refuse(field, "a name of at most 79 characters");
+    if (mxGetNumberOfElements(trace) == 0) return null_device_name();
+    char name[QOX_OUT_FILE_SIZE];
+    mxGetString(trace, name, sizeof name);
+    return name;
   }
 
   // A real double column of n values (any length when n is none), each

@@ -252,7 +252,9 @@
 %   call before the next one.
 %   id = vorlin('search open', fun, problem, limits) opens a record;
 %   run = vorlin('search anneal', id, start) runs the engine once through
-%   it; [f, feasible, state] = vorlin('search evaluate', id, X) evaluates
+%   it; result = vorlin('search restarts', id, plan) makes the annealing
+%   runs of vorlin_minimize's schedule through it one after the other, as
+%   long as none needs the front end; [f, feasible, state] = vorlin('search evaluate', id, X) evaluates
 %   fun at the columns of X through it (a limit that stops the call before
 %   every column was evaluated raises the error vorlin:searchStop, which
 %   says which limit it was); state = vorlin('search state', id) and

@@ -12,6 +12,21 @@ bool names_standard_output(const char* name) { return std::strcmp(name, "STDOUT"
 
 bool names_null_device(const char* name) { return std::strcmp(name, "/dev/null") == 0; }
 
+// The null device, opened at its first use and kept open until the module
+// is unloaded: a run that writes nothing anyone can read need not pay for
+// an open and a close. Null when it cannot be opened; each run then tries
+// to open it itself, and reports the failure as for any other file.
+FILE* kept_null_device() {
+  struct Kept {
+    FILE* stream = std::fopen("/dev/null", "w");
+    ~Kept() {
+      if (stream != nullptr) std::fclose(stream);
+    }
+  };
+  static const Kept kept;
+  return kept.stream;
+}
+
 // reason is the errno of the failed flush or close, 0 when only an earlier
 // write failed (the stream keeps that it failed, not why).
 void report_write_failure(const char* name, int reason) {
@@ -48,6 +63,9 @@ bool TraceDestination::open(const char* name) {
 
   if (names_standard_output(name)) {
     stream_ = stdout;
+    owns_stream_ = false;
+  } else if (names_null_device(name) && kept_null_device() != nullptr) {
+    stream_ = kept_null_device();
     owns_stream_ = false;
   } else if (shared_stream != nullptr) {
     // Opening the file a second time would truncate it ("w") or have two

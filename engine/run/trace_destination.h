@@ -17,8 +17,9 @@ class TraceDestination {
   // Opens the destination named `name` as the open pattern says: counts the
   // run in number_qox_open or recursive_qox_open (run/module_state.h), sets qox_open for an
   // outermost run, and writes the count line of a later run. "STDOUT" is
-  // standard output; a file that an enclosing run holds open is written
-  // through that run's stream. When the file cannot be opened nothing is
+  // standard output, "/dev/null" a stream kept open for every run; a file
+  // that an enclosing run holds open is written through that run's stream.
+  // When the file cannot be opened nothing is
   // counted, exit_msg names the file and the reason, and false is returned.
   bool open(const char* name);
 
@@ -32,8 +33,9 @@ class TraceDestination {
   const TraceDestination* enclosing() const { return enclosing_; }
 
   // True when the destination is the null device: nothing written to it can
-  // be seen, so the run may leave out its bulkier reports. The device is
-  // opened, counted, flushed and closed like any other file all the same.
+  // be seen, so the run may leave out its bulkier reports. The run is
+  // counted, and writes and flushes its lines, like any other; the device
+  // itself stays open from one run to the next.
   bool discards() const { return discards_; }
 
  private:

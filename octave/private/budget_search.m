@@ -16,7 +16,11 @@ function run = budget_search(problem, search, budget)
   %            the Hessian is kept)
   %
   %   The schedule (the runs, their shares, seeds and temperatures) is
-  %   described once, in help vorlin_minimize. The polish is polish_point.
+  %   described once, in help vorlin_minimize. This function states it and
+  %   decides the phases; the module makes the annealing runs
+  %   (vorlin('search restarts', ...), one after the other while none needs
+  %   this side) and hands back the one whose outcome this side acts on: a
+  %   polish, a stop, the stall limit. The polish is polish_point.
   %
   %   run has the fields x, fval (the best valid point and its cost; NaN
   %   when none), engineStatus (of the last run), funcCount, stopReason
@@ -83,7 +87,6 @@ function run = budget_search(problem, search, budget)
   evolution_share = 0.8;
   evolution_from = 400;
   evolution_trial = 0.25;
-  given = fieldnames(opts.Engine);
 
   best_x = NaN(problem.n, 1);
   best_f = NaN;
@@ -106,6 +109,15 @@ function run = budget_search(problem, search, budget)
   sweep_points = min(100, floor(0.1 * plan / max(n, 1)));
   evolution_part = 0;                  % 1, 2: between its parts; 3: done
   evolution_best = NaN;
+  % the strategy of the annealing runs (vorlin('search restarts', ...)),
+  % with the state of this loop added before each use
+  restarts = struct('n', n, 'x0', problem.x0, 'seed', opts.Seed, 'seedStep', 7919, ...
+                    'firstShare', first_share, 'restartShare', restart_share, 'minRun', min_run, ...
+                    'plan', plan, 'budget', budget, 'wholeBox', whole_box, 'aroundBest', around_best, ...
+                    'aroundBestWarm', around_best_warm, 'fromRandom', from_random, ...
+                    'costRatio', around_best_cost_ratio, 'randomOnly', random_only, 'engine', opts.Engine, ...
+                    'traceFile', opts.TraceFile, 'polish', opts.Polish, ...
+                    'functionTolerance', opts.FunctionTolerance, 'stallLimit', stall_limit);
   while used < budget
     if k > 0 && isnan(best_f) && constrained && feasibility_tried < k
       % from the least infeasible point towards the constraints
@@ -171,51 +183,34 @@ function run = budget_search(problem, search, budget)
         continue;
       end
     end
-    left = budget - used;
-    if k == 0
-      share = ceil(first_share * plan);
-    else
-      share = ceil(restart_share * min(left, plan));
-    end
-    share = min(left, max(share, min_run));
-    seed = opts.Seed + 7919 * k;
-    if abs(seed) >= 2^53
-      seed = opts.Seed - 7919 * k;
-    end
-    start = struct('x0', problem.x0, 'share', share, 'seed', seed, 'engine', [], ...
-                   'traceFile', opts.TraceFile);
-    if k == 0
-      kind = 'x0';
-      settings = engine_settings_for(n, share, 'first_temperature', whole_box(1), ...
-                                     'final_temperature', whole_box(2));
-      settings.user_initial_parameters = 1;
-    elseif after_sample || mod(k, 2) == 1 && ~isnan(best_f) && ~random_only
-      % around the best point; always so after the sample, whose valid
-      % point may be one of few
-      after_sample = false;
-      kind = 'best';
-      start.x0 = best_x;
-      temperatures = around_best_warm;
-      if mod(k, 4) == 3
-        temperatures = around_best;
-      end
-      settings = engine_settings_for(n, share, 'first_temperature', temperatures(1), ...
-                                     'final_temperature', temperatures(2), ...
-                                     'cost_ratio', around_best_cost_ratio);
-      settings.user_initial_parameters = 1;
-    else
-      kind = 'random';
-      settings = engine_settings_for(n, share, 'first_temperature', from_random(1), ...
-                                     'final_temperature', from_random(2));
-      settings.user_initial_parameters = 0;
-    end
-    for j = 1:numel(given)
-      settings.(given{j}) = opts.Engine.(given{j});
-    end
-    start.engine = settings;
+    % the annealing runs: run 0, then the restarts; the module makes them
+    % one after the other as long as none needs this side, and leaves the
+    % outcome of one that does to the code below
+    restarts.state = struct('k', k, 'used', used, 'bestX', best_x, 'bestF', best_f, 'stalled', stalled, ...
+                            'invalidRuns', invalid_runs, 'afterSample', after_sample, ...
+                            'evolutionPart', evolution_part, 'lastStatus', last_status);
+    restarts.sweepNext = ~swept && sweep_points >= 20;
+    restarts.evolveNext = evolution_part == 0 && plan >= evolution_from * (n + 1);
     % fun's own errors and the module's refusals of its outputs pass
     % through unchanged
-    r = vorlin('search anneal', search, start);
+    made = vorlin('search restarts', search, restarts);
+    phases = [phases, made.phases]; %#ok<AGROW>
+    loop = made.state;
+    k = loop.k;
+    used = loop.used;
+    best_x = loop.bestX;
+    best_f = loop.bestF;
+    stalled = loop.stalled;
+    invalid_runs = loop.invalidRuns;
+    after_sample = loop.afterSample;
+    evolution_part = loop.evolutionPart;
+    last_status = loop.lastStatus;
+    if isempty(made.run)
+      continue;
+    end
+    r = made.run;
+    kind = made.kind;
+    seed = made.seed;
     used = used + r.evaluations;
     last_status = r.engineStatus;
     before = best_f;

@@ -25,9 +25,10 @@ function settings = engine_settings_for(n, budget, varargin)
   %     'cost_ratio'         [1]     cost_parameter_scale_ratio
   %
   %   settings is a struct whose fields are module option names.
-  % Read by a switch and built in one struct call: this runs before every
-  % annealing run, and each statement costs about as much as a cheap
-  % evaluation.
+  % The module fits the annealing runs of vorlin('search restarts', ...)
+  % by the same formulas in the same operations (gateway/search_restarts.cpp),
+  % so that its runs are the runs these settings give; a change here is a
+  % change there.
   first = 1;
   final = 1e-6;
   ratio = 1;

@@ -144,6 +144,39 @@ TEST(RandomSource, EverySeedDrawsInTheUnitIntervalWithTheSequenceOfItsResidue) {
   }
 }
 
+// The reset of every seed residue gives the sequence of the plain
+// definition: the table filled by 256 steps from the seed, then 1000 draws
+// of its own, each step taken as (25173 s + 13849) mod 65536 and every slot
+// picked as the truncated 256 times the draw. 300 draws after the reset
+// reach slots that the warm-up left at every stage.
+TEST(RandomSource, EveryResidueResetsAsThePlainDefinition) {
+  auto plain_step = [](long& s) {
+    s = (25173 * s + 13849) % 65536;
+    return static_cast<double>(s) / 65536.0;
+  };
+  auto plain_draw = [&](long& s, double (&table)[256]) {
+    const int slot = static_cast<int>(256.0 * plain_step(s));
+    const double value = table[slot];
+    table[slot] = plain_step(s);
+    return value;
+  };
+  constexpr int kDraws = 300;
+  for (long residue = 0; residue < 65536; ++residue) {
+    double table[256];
+    long fill = residue;
+    for (double& slot : table) slot = plain_step(fill);
+    for (int k = 0; k < 1000; ++k) plain_draw(fill, table);
+    long plain = residue;
+    long seed = residue;
+    for (int k = 0; k < kDraws; ++k) {
+      const double expected = plain_draw(plain, table);
+      const double value = k == 0 ? resettable_randflt(&seed, 1) : randflt(&seed);
+      ASSERT_EQ(value, expected) << "seed " << residue << ", draw " << k;
+      ASSERT_EQ(seed, plain) << "seed " << residue << ", draw " << k;
+    }
+  }
+}
+
 // 327680000041609 = 5000000000 * 65536 + 41609: congruent to 696969 modulo
 // 65536, and 25173 * s + 13849 stays below 2^63, so only the first step sees
 // the large value.

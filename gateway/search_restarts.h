@@ -1,0 +1,70 @@
+// The annealing runs of vorlin_minimize's schedule through a search record
+// ("search restarts"): run 0 and the restarts after it, one after the
+// other, each fitted to its share of the budget, until one of them needs
+// the caller.
+//
+//   result = vorlin('search restarts', id, plan)
+//
+// The caller states the strategy in plan and the module carries it out;
+// help vorlin_minimize describes the schedule. plan has the fields
+//   n             the moving variables the runs are fitted to
+//   x0            the start of run 0 and of the runs from random points
+//   seed          the call's seed (a whole number of magnitude below 2^53)
+//   seedStep      run k has the seed seed + seedStep * k (seed - seedStep * k
+//                 when that reaches 2^53 in magnitude)
+//   firstShare    run 0 gets ceil(firstShare * plan) evaluations
+//   restartShare  a restart gets ceil(restartShare * min(left, plan))
+//   minRun        and at least minRun, at most what is left of budget
+//   plan          the evaluations of one round
+//   budget        the evaluations the search may spend (Inf for none)
+//   wholeBox, aroundBest, aroundBestWarm, fromRandom
+//                 the first and final temperatures [first, final] of run 0,
+//                 of every fourth restart around the best point (k = 3, 7,
+//                 ...), of the other restarts around it and of the restarts
+//                 from random points
+//   costRatio     cost_parameter_scale_ratio of the runs around the best point
+//   randomOnly    every restart but one right after a sample starts from a
+//                 random point
+//   engine        engine options ("set" names) over the fitted ones
+//   traceFile     the trace of every run ('' for none)
+//   polish        a run that lowers the best cost is polished (by the caller)
+//   functionTolerance, stallLimit
+//                 a run that lowers the best cost by no more than
+//                 functionTolerance * (1 + |best|) stalls; stallLimit stalled
+//                 runs in a row end the search (Inf for never)
+//   sweepNext, evolveNext
+//                 the pass along the axes, the evolution phase, comes after
+//                 run 0 (the caller runs it)
+//   state         the loop's state: k (the runs made), used, bestX, bestF
+//                 (NaN for none), stalled, invalidRuns, afterSample (the
+//                 next run starts from the best point a sample found),
+//                 evolutionPart (1 right after the evolution's first part)
+//                 and lastStatus (of the last run)
+//
+// The first run is always made. Before each further run the command ends
+// when the budget is spent, no valid point is known, a pass, a sample or a
+// part of the evolution phase would come next. A run whose outcome the
+// caller must act on (a polish, a stop of the call, the engine's status 7,
+// no evaluations, the stall limit reached) ends it too, with its outcome
+// left to the caller. result has the fields phases (one element per run
+// whose outcome was taken: start 'x0', 'best' or 'random', seed,
+// evaluations, best, engineStatus, polishEvaluations 0, polishBest NaN and
+// bestSoFar), state (plan.state after those runs), run (the run left to the
+// caller, as 'search anneal' returns it, or []), kind and seed (that run's
+// start and seed; '' and NaN for none).
+#ifndef VORLIN_GATEWAY_SEARCH_RESTARTS_H
+#define VORLIN_GATEWAY_SEARCH_RESTARTS_H
+
+#include "host_resources.h"
+#include "mex.h"
+#include "search_call.h"
+
+namespace gateway {
+
+// Runs the command on a record no command is using; plan is the operand
+// above. An error of fun ends it as it ends "search anneal".
+HostArray restarts_through_record(SearchCall& call, const mxArray* plan);
+
+}  // namespace gateway
+
+#endif
