@@ -29,9 +29,11 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   if strcmp(opts.Display, 'iter')
     fprintf('%12s %15s %15s %11s %10s\n', 'evaluations', 'best cost', 'last cost', 'generated', 'accepted');
   end
-  init_values = struct('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', reshape(problem.x0, problem.shape), ...
-                       'lastfval', NaN, 'iteration', 0, 'accepted', 0, 'elapsed', toc(clock));
-  call_user_functions(functions, reshape(problem.x0, problem.shape), init_values, 'init');
+  if ~isempty(functions)
+    init_values = struct('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', reshape(problem.x0, problem.shape), ...
+                         'lastfval', NaN, 'iteration', 0, 'accepted', 0, 'elapsed', toc(clock));
+    call_user_functions(functions, reshape(problem.x0, problem.shape), init_values, 'init');
+  end
 
   % The Hessian's evaluations: 2 per real free variable and 4 per pair. The
   % search leaves them when the Hessian is asked for, or when they are a
@@ -98,18 +100,18 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   hessian = [];
   state = vorlin('search state', search);
   if exitflag ~= -2 && ~strcmp(opts.Hessian, 'off')
-    spent = state.evaluations;
-    seconds_each = state.elapsed / max(spent, 1);
     if state.evaluationsLeft < hessian_cost
       message = [message, sprintf(' The Hessian was not taken: it needs %d evaluations, %d were left.', ...
                                   hessian_cost, state.evaluationsLeft)];
     elseif ~isempty(state.stop)
       message = [message, sprintf(' The Hessian was not taken: the call was stopped (%s).', state.stop)];
-    elseif hessian_cost * seconds_each > state.timeLeft
+    elseif hessian_cost * (state.elapsed / max(state.evaluations, 1)) > state.timeLeft
+      seconds_each = state.elapsed / max(state.evaluations, 1);
       message = [message, sprintf([' The Hessian was not taken: its %d evaluations would take about %.3g s, ', ...
                                    '%.3g s were left (MaxTime).'], hessian_cost, hessian_cost * seconds_each, ...
                                   state.timeLeft)];
     else
+      spent = state.evaluations;
       try
         d = difference_derivatives(evaluate, run.x, run.fval, problem, true);
         tangents = d.tangents;
@@ -163,12 +165,15 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   if isfield(problem, 'constraintLayer')
     output.constrviolation = violation;
   end
-  done_values = struct('funccount', state.evaluations, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
-                       'lastfval', fval, 'iteration', state.generated, 'accepted', state.accepted, ...
-                       'elapsed', output.elapsed);
-  vorlin('search close', search);
-  call_user_functions(functions, x, done_values, 'done');
-  if any(strcmp(opts.Display, {'final', 'iter'})) || strcmp(opts.Display, 'notify') && exitflag <= 0
+  % every evaluation is done: free the record (its state is read above)
+  vorlin('search discard', search);
+  if ~isempty(functions)
+    done_values = struct('funccount', state.evaluations, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
+                         'lastfval', fval, 'iteration', state.generated, 'accepted', state.accepted, ...
+                         'elapsed', output.elapsed);
+    call_user_functions(functions, x, done_values, 'done');
+  end
+  if ~strcmp(opts.Display, 'off') && (any(strcmp(opts.Display, {'final', 'iter'})) || exitflag <= 0)
     fprintf('vorlin_minimize: %s\n  fval = %.10g after %d evaluations (exitflag %d).\n', message, fval, ...
             output.funcCount, exitflag);
   end

@@ -28,12 +28,8 @@ function [names, values] = option_struct_values (options, own, caller)
     % foreign.
     keep = true (numel (listed), 1);
     for k = 1:numel (listed)
-      value = values{k};
-      if (isempty (value) && ~isstruct (value))
-        keep(k) = false;  % an option left at its default
-        continue;
-      end
-      value = check_option_value (given{listed(k)}, value, caller);
+      % [] back: an option left at its default
+      value = check_option_value (given{listed(k)}, values{k}, caller);
       keep(k) = ~isempty (value) || isstruct (value);
       values{k} = value;
     end

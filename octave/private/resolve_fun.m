@@ -140,18 +140,26 @@ end
 function [name, parameters] = single_call (text)
   % the function called by an anonymous function whose body is one call
   % name(...) and nothing else ('' otherwise), and its parameter names
+  % (the answer for the last text is kept: a caller that calls again and
+  % again passes the same function)
+  persistent last
+  if (~isempty (last) && strcmp (text, last.text))
+    name = last.name;
+    parameters = last.parameters;
+    return;
+  end
   name = '';
   parameters = {};
   parts = regexp (text, '^@\s*\(([^)]*)\)\s*(([A-Za-z]\w*)\s*\(.*\))\s*$', 'tokens', 'once');
-  if (numel (parts) < 3)
-    return;
+  if (numel (parts) >= 3)
+    body = parts{2};
+    first = find (body == '(', 1);
+    if (closing_paren (body, first) == numel (body))
+      name = parts{3};
+      parameters = regexp (parts{1}, '[A-Za-z]\w*', 'match');
+    end
   end
-  body = parts{2};
-  first = find (body == '(', 1);
-  if (closing_paren (body, first) == numel (body))
-    name = parts{3};
-    parameters = regexp (parts{1}, '[A-Za-z]\w*', 'match');
-  end
+  last = struct ('text', text, 'name', name, 'parameters', {parameters});
 end
 
 function k = closing_paren (text, open)
