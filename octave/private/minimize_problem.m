@@ -63,18 +63,16 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   end
   search = vorlin('search open', problem.fun, box, limits);
   cleanup = onCleanup(@() vorlin('search discard', search));
-  if isfield(box, 'constraints')
+  constrained = isfield(box, 'constraints');
+  if constrained
     % the record that keeps the constraint values
     problem.constraintLayer = search;
   end
-  % The points of the Hessian go through the record; a stop of the call
-  % before all of them were evaluated raises vorlin:searchStop.
-  evaluate = @(X) vorlin('search evaluate', search, X);
 
   if all(problem.ub - problem.lb < 1e-18)
     % Every variable is fixed: x0 is the only point there is.
     try
-      evaluate(problem.x0);
+      vorlin('search evaluate', search, problem.x0);
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')
         rethrow(err);
@@ -112,6 +110,9 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
                                   state.timeLeft)];
     else
       spent = state.evaluations;
+      % The points of the Hessian go through the record; a stop of the call
+      % before all of them were evaluated raises vorlin:searchStop.
+      evaluate = @(X) vorlin('search evaluate', search, X);
       try
         d = difference_derivatives(evaluate, run.x, run.fval, problem, true);
         tangents = d.tangents;
@@ -149,7 +150,7 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
 
   x = reshape(run.x, problem.shape);
   fval = run.fval;
-  if isfield(problem, 'constraintLayer')
+  if constrained
     [x, fval, exitflag, message, violation] = constrained_outcome(problem, state, exitflag, message);
   end
   phases = run.phases;
@@ -162,7 +163,7 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
                   'seed', run.seed, 'elapsed', toc(clock), 'engineStatus', run.engineStatus, ...
                   'traceFile', opts.TraceFile, 'tangents', tangents, 'hessian', hessian, ...
                   'history', state.history, 'phases', phases);
-  if isfield(problem, 'constraintLayer')
+  if constrained
     output.constrviolation = violation;
   end
   % every evaluation is done: free the record (its state is read above)
