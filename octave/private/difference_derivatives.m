@@ -67,7 +67,7 @@ function d = difference_derivatives(evaluate, x, fx, problem, with_hessian)
   if (sided)
     diagonal(one_sided) = (fx - 2 * f_lo(one_sided) + f_hi(one_sided)) ./ (h(one_sided) .* h(one_sided));
   end
-  H(sub2ind ([n n], active, active)) = diagonal;
+  H((n + 1) * active - n) = diagonal;  % the diagonal entries (active, active)
   if (pairs > 0)
     corners = reshape (f(2 * m + (1:4 * pairs)), 4, pairs);
     across = (corners(1, :)' - corners(2, :)' - corners(3, :)' + corners(4, :)') ...

@@ -38,20 +38,11 @@ function [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
     error ('vorlin:badFun', '%s: fun must be a function handle or the name of a function; it is a %s.', ...
            caller, class (fun));
   end
-  check_inputs (fun, caller);
-  undecided = false;
-  if (isnumeric (stated))
-    outputs = stated;
-    return;
-  end
-  [outputs, undecided] = told_outputs (fun, caller, 0);
-end
-
-function check_inputs (fun, caller)
+  % fun must be callable as fun(x)
   try
     inputs = nargin (fun);
   catch
-    return;  % a built-in says nothing
+    inputs = 1;  % a built-in says nothing
   end
   if (inputs == 0)
     error ('vorlin:badFun', '%s: fun (%s) takes no input; it is called as fun(x).', caller, shown (fun));
@@ -64,6 +55,12 @@ function check_inputs (fun, caller)
                              'give the others through a closure, such as @(x) mycost(x, data).'], ...
            caller, shown (fun), count);
   end
+  undecided = false;
+  if (isnumeric (stated))
+    outputs = stated;
+    return;
+  end
+  [outputs, undecided] = told_outputs (fun, caller, 0);
 end
 
 function yes = is_anonymous (f)
