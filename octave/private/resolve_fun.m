@@ -21,6 +21,11 @@ function [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
   % input without varargin, or no output.
   %
   %   [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
+  %
+  % The text of the last closure whose body is no single call is kept: its
+  % inputs and its one value follow from the text alone, whatever it
+  % captures, and a caller that calls again and again passes the same one.
+  persistent expression_text
   if (nargin < 3 || isempty (stated))
     stated = 'auto';
   end
@@ -37,6 +42,15 @@ function [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
   elseif (~isa (fun, 'function_handle'))
     error ('vorlin:badFun', '%s: fun must be a function handle or the name of a function; it is a %s.', ...
            caller, class (fun));
+  end
+  text = func2str (fun);
+  if (strcmp (text, expression_text))
+    undecided = false;
+    outputs = 1;
+    if (isnumeric (stated))
+      outputs = stated;
+    end
+    return;
   end
   % fun must be callable as fun(x)
   try
@@ -60,7 +74,10 @@ function [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
     outputs = stated;
     return;
   end
-  [outputs, undecided] = told_outputs (fun, caller, 0);
+  [outputs, undecided, by_text] = told_outputs (fun, caller, 0);
+  if (by_text)
+    expression_text = text;
+  end
 end
 
 function yes = is_anonymous (f)
@@ -72,9 +89,11 @@ function yes = is_anonymous (f)
   end
 end
 
-function [outputs, undecided] = told_outputs (f, caller, depth)
+function [outputs, undecided, by_text] = told_outputs (f, caller, depth)
+  % BY_TEXT: the answer follows from the text of the closure F alone
   outputs = 1;
   undecided = false;
+  by_text = false;
   try
     info = functions (f);
   catch
@@ -86,6 +105,7 @@ function [outputs, undecided] = told_outputs (f, caller, depth)
   end
   [name, parameters] = single_call (info.function);
   if (isempty (name) || any (strcmp (name, parameters)))
+    by_text = true;
     return;  % an expression, or indexing into the argument: one value
   end
   workspace = struct ();
