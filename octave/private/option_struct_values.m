@@ -10,11 +10,7 @@ function [names, values] = option_struct_values (options, own, caller)
   % option, for the quick test of the usual case.
   %
   %   [names, values] = option_struct_values (options, own, caller)
-  if (exist ('OCTAVE_VERSION', 'builtin'))
-    given = __fieldnames__ (options);  % what fieldnames calls, without its checks
-  else
-    given = fieldnames (options);
-  end
+  given = fieldnames (options);
   values = struct2cell (options);
   % Options left at [] under their own name (most of what vorlin_options
   % returns) are passed over in one step, since every statement here costs
