@@ -28,8 +28,8 @@ function d = difference_derivatives(evaluate, x, fx, problem, with_hessian)
   % (a signed zero too).
   first = active + (2 * (1:m)' - 2) * n;  % the lo point of each variable
   if (with_hessian && m > 1)
-    % Pairs in the order k = 1..m, l = k+1..m; pair p takes 4 columns from
-    % base(p) + 1.
+    % Pairs in the order k = 1..m, l = k+1..m; pair p takes the 4 columns
+    % after column 2*m + 4*(p-1), which ends at linear index base(p).
     pairs = m * (m - 1) / 2;
     [L, K] = find (tril (true (m), -1));
     base = (2 * m + 4 * (0:pairs - 1)') * n;
