@@ -278,11 +278,13 @@ function [x, fval, exitflag, output] = vorlin_minimize (fun, x0, lb, ub, options
   problem.undecided = undecided;   % fun itself is asked at its first evaluation
   problem.opts = opts;
 
-  m = sum(problem.types < 0 & problem.ub > problem.lb);
-  if strcmp(opts.Hessian, 'on') && opts.MaxFunctionEvaluations <= 2 * m * m
-    error('vorlin:badOptionValue', ['%s: option Hessian ''on'' needs %d evaluations for %d variables; ', ...
-                                    'MaxFunctionEvaluations (%d) leaves none for the search.'], ...
-          caller, 2 * m * m, m, opts.MaxFunctionEvaluations);
+  if strcmp(opts.Hessian, 'on')
+    m = sum(problem.types < 0 & problem.ub > problem.lb);
+    if opts.MaxFunctionEvaluations <= 2 * m * m
+      error('vorlin:badOptionValue', ['%s: option Hessian ''on'' needs %d evaluations for %d variables; ', ...
+                                      'MaxFunctionEvaluations (%d) leaves none for the search.'], ...
+            caller, 2 * m * m, m, opts.MaxFunctionEvaluations);
+    end
   end
 
   if opts.Starts > 1 || opts.UseParallel

@@ -146,8 +146,9 @@ function options = vorlin_options (varargin)
 %
 % See also: vorlin_minimize, vorlin_plotbest.
   caller = 'vorlin_options';
-  table = user_option_table ();
+  persistent unset  % every option at [], made once
   if (nargin == 0 && nargout == 0)
+    table = user_option_table ();
     fprintf ('vorlin_minimize options (name, default, meaning):\n');
     for k = 1:size(table, 1)
       fprintf ('  %-23s %-25s %s\n', table{k, 1}, table{k, 3}, table{k, 4});
@@ -163,7 +164,11 @@ function options = vorlin_options (varargin)
               'and ignored with a warning in a struct from optimset; see help vorlin_options.\n']);
     return;
   end
-  options = cell2struct (repmat ({[]}, size(table, 1), 1), table(:, 1), 1);
+  if (isempty (unset))
+    table = user_option_table ();
+    unset = cell2struct (repmat ({[]}, size(table, 1), 1), table(:, 1), 1);
+  end
+  options = unset;
   args = varargin;
   if (~isempty (args) && (isstruct (args{1}) || (isempty (args{1}) && isnumeric (args{1}))))
     old = args{1};
@@ -182,7 +187,13 @@ function options = vorlin_options (varargin)
     error ('vorlin:badArguments', '%s: options come in name/value pairs.', caller);
   end
   for k = 1:2:numel (args)
-    [name, foreign] = canonical_option_name (args{k}, caller);
+    name = args{k};
+    if (ischar (name) && isfield (unset, name))
+      % an option under its own name
+      options.(name) = check_option_value (name, args{k + 1}, caller);
+      continue;
+    end
+    [name, foreign] = canonical_option_name (name, caller);
     if (isempty (name))
       foreign_option_value (foreign, args{k + 1}, caller, false);  % refused unless [] or off
     else

@@ -10,6 +10,9 @@ function value = check_option_value (name, value, caller)
   end
   switch (name)
     case 'Display'
+      if (ischar (value) && any (strcmp (value, {'off', 'final', 'iter', 'notify'})))
+        return;  % already in its standard form
+      end
       value = one_of (name, value, {'off', 'none', 'final', 'notify', 'iter', 'final-detailed', ...
                                     'notify-detailed', 'iter-detailed'}, caller);
       value = regexprep (value, '-detailed$', '');
@@ -17,10 +20,17 @@ function value = check_option_value (name, value, caller)
         value = 'off';
       end
     case 'Hessian'
+      if (ischar (value) && any (strcmp (value, {'auto', 'on', 'off'})))
+        return;
+      end
       value = one_of (name, value, {'auto', 'on', 'off'}, caller);
     case 'DisplayInterval'
       value = whole_number (name, value, caller, 'a whole number of evaluations, 1 or more', 1, false);
     case 'MaxFunctionEvaluations'
+      if (isa (value, 'double') && isscalar (value) && isreal (value) && ~issparse (value) ...
+          && value >= 1 && (value <= 9007199254740992 && value == fix (value) || value == Inf))
+        return;  % a whole number of evaluations that can be counted, or no limit
+      end
       value = evaluation_cap (value, caller);
     case 'FunctionTolerance'
       value = real_number (name, value, caller, 'a finite number, 0 or more');
@@ -55,6 +65,10 @@ function value = check_option_value (name, value, caller)
     case 'ObjectiveLimit'
       value = real_number (name, value, caller, 'a real number (-Inf: no limit)');
     case 'Seed'
+      if (isa (value, 'double') && isscalar (value) && isreal (value) && ~issparse (value) ...
+          && abs (value) < 9007199254740992 && value == fix (value))
+        return;
+      end
       value = real_number (name, value, caller, 'a whole number of magnitude below 2^53');
       if (~isfinite (value) || value ~= fix (value) || abs (value) >= 2^53)
         bad (name, caller, 'a whole number of magnitude below 2^53');

@@ -8,15 +8,16 @@ function problem = check_problem (x0, lb, ub, integer_variables, caller)
   % recognised in two statements; every statement costs about as much as a
   % cheap evaluation. Anything else takes the checks below, which name
   % the argument at fault.
-  plain = n > 0 && isa (x0, 'double') && isa (lb, 'double') && isa (ub, 'double') && isreal (x0) ...
-          && isreal (lb) && isreal (ub) && ~issparse (x0) && ~issparse (lb) && ~issparse (ub) ...
+  given = {x0, lb, ub};
+  plain = n > 0 && all (cellfun ('isclass', given, 'double')) && all (cellfun ('isreal', given)) ...
+          && ~issparse (x0) && ~issparse (lb) && ~issparse (ub) ...
           && isvector (x0) && isvector (lb) && isvector (ub) && numel (lb) == n && numel (ub) == n;
   if (plain)
     x0 = x0(:);
     lb = lb(:);
     ub = ub(:);
-    plain = all (isfinite (x0)) && all (isfinite (lb)) && all (isfinite (ub)) && all (lb <= ub) ...
-            && all (x0 >= lb) && all (x0 <= ub);
+    % (lb <= x0 <= ub holds lb <= ub)
+    plain = all (isfinite ([x0; lb; ub])) && all (lb <= x0 & x0 <= ub);
   end
   if (~plain)
     vector_argument ('x0', x0, caller);

@@ -13,44 +13,38 @@ function d = difference_derivatives(evaluate, x, fx, problem, with_hessian)
   m = numel (active);
   h = min (eps ^ (1 / 4) * max (abs (x(active)), 1), (problem.ub(active) - problem.lb(active)) / 4);
   % Offsets of the two difference points: central (-h, +h), forward
-  % (+h, +2h) or backward (-h, -2h).
-  lo = -h;
-  hi = h;
+  % (+h, +2h) or backward (-h, -2h); a factor of 1, -1, 2 or -2 scales h
+  % exactly.
   forward = x(active) - h < problem.lb(active);
   backward = ~forward & x(active) + h > problem.ub(active);
-  lo(forward) = h(forward);
-  hi(forward) = 2 * h(forward);
-  lo(backward) = -h(backward);
-  hi(backward) = -2 * h(backward);
+  lo = (2 * forward - 1) .* h;
+  hi = (1 + forward - 3 * backward) .* h;
 
   % All difference points, as columns: for each variable its lo and hi
   % points, then for each pair its four corners (hi/hi, hi/lo, lo/hi, lo/lo).
-  pairs = 0;
-  if (with_hessian)
-    pairs = m * (m - 1) / 2;
-  end
-  points = x(:, ones (1, 2 * m + 4 * pairs));  % copies of x (indexing is far cheaper than repmat)
-  % The points are placed by linear index, a whole set per statement: every
-  % statement costs about as much as a cheap evaluation.
+  % Every statement costs about as much as a cheap evaluation, so the
+  % offsets of all the points are placed by linear index in one statement,
+  % over -0, which added to x leaves every coordinate exactly as it is
+  % (a signed zero too).
   first = active + (2 * (1:m)' - 2) * n;  % the lo point of each variable
-  points(first) = points(first) + lo;
-  points(first + n) = points(first + n) + hi;
-  if (pairs > 0)
-    % Pairs in the order k = 1..m, l = k+1..m; pair p takes 4 columns from
-    % base(p) + 1.
+  if (with_hessian && m > 1)
+    % Pairs in the order k = 1..m, l = k+1..m; pair p takes the 4 columns
+    % after column 2*m + 4*(p-1), which ends at linear index base(p).
+    pairs = m * (m - 1) / 2;
     [L, K] = find (tril (true (m), -1));
-    base = 2 * m + 4 * (0:pairs - 1)';
-    ik = active(K) + base * n;
-    jl = active(L) + base * n;
-    points(ik) = points(ik) + hi(K);
-    points(ik + n) = points(ik + n) + hi(K);
-    points(ik + 2 * n) = points(ik + 2 * n) + lo(K);
-    points(ik + 3 * n) = points(ik + 3 * n) + lo(K);
-    points(jl) = points(jl) + hi(L);
-    points(jl + n) = points(jl + n) + lo(L);
-    points(jl + 2 * n) = points(jl + 2 * n) + hi(L);
-    points(jl + 3 * n) = points(jl + 3 * n) + lo(L);
+    base = (2 * m + 4 * (0:pairs - 1)') * n;
+    ik = active(K) + base;
+    jl = active(L) + base;
+    at = [first; first + n; ik; ik + n; ik + 2 * n; ik + 3 * n; jl; jl + n; jl + 2 * n; jl + 3 * n];
+    offsets = [lo; hi; hi(K); hi(K); lo(K); lo(K); hi(L); lo(L); hi(L); lo(L)];
+  else
+    pairs = 0;
+    at = [first; first + n];
+    offsets = [lo; hi];
   end
+  steps = -zeros (n, 2 * m + 4 * pairs);
+  steps(at) = offsets;
+  points = x(:, ones (1, 2 * m + 4 * pairs)) + steps;  % (indexing is far cheaper than repmat)
   f = evaluate (points);
   f(isinf (f)) = NaN;
 
@@ -58,17 +52,22 @@ function d = difference_derivatives(evaluate, x, fx, problem, with_hessian)
   f_lo = f(1:2:2 * m)';
   f_hi = f(2:2:2 * m)';
   one_sided = forward | backward;
-  s = sign (hi) .* h;  % the step in the direction of the one-sided points
   t = (f_hi - f_lo) ./ (2 * h);
-  t(one_sided) = (-3 * fx + 4 * f_lo(one_sided) - f_hi(one_sided)) ./ (2 * s(one_sided));
+  sided = any (one_sided);
+  if (sided)
+    s = sign (hi) .* h;  % the step in the direction of the one-sided points
+    t(one_sided) = (-3 * fx + 4 * f_lo(one_sided) - f_hi(one_sided)) ./ (2 * s(one_sided));
+  end
   d.tangents(active) = t;
   if (~with_hessian)
     return;
   end
   H = NaN (n, n);
   diagonal = (f_hi - 2 * fx + f_lo) ./ (h .* h);
-  diagonal(one_sided) = (fx - 2 * f_lo(one_sided) + f_hi(one_sided)) ./ (h(one_sided) .* h(one_sided));
-  H(sub2ind ([n n], active, active)) = diagonal;
+  if (sided)
+    diagonal(one_sided) = (fx - 2 * f_lo(one_sided) + f_hi(one_sided)) ./ (h(one_sided) .* h(one_sided));
+  end
+  H((n + 1) * active - n) = diagonal;  % the diagonal entries (active, active)
   if (pairs > 0)
     corners = reshape (f(2 * m + (1:4 * pairs)), 4, pairs);
     across = (corners(1, :)' - corners(2, :)' - corners(3, :)' + corners(4, :)') ...

@@ -29,9 +29,11 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   if strcmp(opts.Display, 'iter')
     fprintf('%12s %15s %15s %11s %10s\n', 'evaluations', 'best cost', 'last cost', 'generated', 'accepted');
   end
-  init_values = struct('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', reshape(problem.x0, problem.shape), ...
-                       'lastfval', NaN, 'iteration', 0, 'accepted', 0, 'elapsed', toc(clock));
-  call_user_functions(functions, reshape(problem.x0, problem.shape), init_values, 'init');
+  if ~isempty(functions)
+    init_values = struct('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', reshape(problem.x0, problem.shape), ...
+                         'lastfval', NaN, 'iteration', 0, 'accepted', 0, 'elapsed', toc(clock));
+    call_user_functions(functions, reshape(problem.x0, problem.shape), init_values, 'init');
+  end
 
   % The Hessian's evaluations: 2 per real free variable and 4 per pair. The
   % search leaves them when the Hessian is asked for, or when they are a
@@ -61,18 +63,16 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   end
   search = vorlin('search open', problem.fun, box, limits);
   cleanup = onCleanup(@() vorlin('search discard', search));
-  if isfield(box, 'constraints')
+  constrained = isfield(box, 'constraints');
+  if constrained
     % the record that keeps the constraint values
     problem.constraintLayer = search;
   end
-  % The points of the Hessian go through the record; a stop of the call
-  % before all of them were evaluated raises vorlin:searchStop.
-  evaluate = @(X) vorlin('search evaluate', search, X);
 
   if all(problem.ub - problem.lb < 1e-18)
     % Every variable is fixed: x0 is the only point there is.
     try
-      evaluate(problem.x0);
+      vorlin('search evaluate', search, problem.x0);
     catch err
       if ~strcmp(err.identifier, 'vorlin:searchStop')
         rethrow(err);
@@ -98,18 +98,21 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   hessian = [];
   state = vorlin('search state', search);
   if exitflag ~= -2 && ~strcmp(opts.Hessian, 'off')
-    spent = state.evaluations;
-    seconds_each = state.elapsed / max(spent, 1);
     if state.evaluationsLeft < hessian_cost
       message = [message, sprintf(' The Hessian was not taken: it needs %d evaluations, %d were left.', ...
                                   hessian_cost, state.evaluationsLeft)];
     elseif ~isempty(state.stop)
       message = [message, sprintf(' The Hessian was not taken: the call was stopped (%s).', state.stop)];
-    elseif hessian_cost * seconds_each > state.timeLeft
+    elseif hessian_cost * (state.elapsed / max(state.evaluations, 1)) > state.timeLeft
+      seconds_each = state.elapsed / max(state.evaluations, 1);
       message = [message, sprintf([' The Hessian was not taken: its %d evaluations would take about %.3g s, ', ...
                                    '%.3g s were left (MaxTime).'], hessian_cost, hessian_cost * seconds_each, ...
                                   state.timeLeft)];
     else
+      spent = state.evaluations;
+      % The points of the Hessian go through the record; a stop of the call
+      % before all of them were evaluated raises vorlin:searchStop.
+      evaluate = @(X) vorlin('search evaluate', search, X);
       try
         d = difference_derivatives(evaluate, run.x, run.fval, problem, true);
         tangents = d.tangents;
@@ -147,7 +150,7 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
 
   x = reshape(run.x, problem.shape);
   fval = run.fval;
-  if isfield(problem, 'constraintLayer')
+  if constrained
     [x, fval, exitflag, message, violation] = constrained_outcome(problem, state, exitflag, message);
   end
   phases = run.phases;
@@ -160,15 +163,18 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
                   'seed', run.seed, 'elapsed', toc(clock), 'engineStatus', run.engineStatus, ...
                   'traceFile', opts.TraceFile, 'tangents', tangents, 'hessian', hessian, ...
                   'history', state.history, 'phases', phases);
-  if isfield(problem, 'constraintLayer')
+  if constrained
     output.constrviolation = violation;
   end
-  done_values = struct('funccount', state.evaluations, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
-                       'lastfval', fval, 'iteration', state.generated, 'accepted', state.accepted, ...
-                       'elapsed', output.elapsed);
-  vorlin('search close', search);
-  call_user_functions(functions, x, done_values, 'done');
-  if any(strcmp(opts.Display, {'final', 'iter'})) || strcmp(opts.Display, 'notify') && exitflag <= 0
+  % every evaluation is done: free the record (its state is read above)
+  vorlin('search discard', search);
+  if ~isempty(functions)
+    done_values = struct('funccount', state.evaluations, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
+                         'lastfval', fval, 'iteration', state.generated, 'accepted', state.accepted, ...
+                         'elapsed', output.elapsed);
+    call_user_functions(functions, x, done_values, 'done');
+  end
+  if ~strcmp(opts.Display, 'off') && (any(strcmp(opts.Display, {'final', 'iter'})) || exitflag <= 0)
     fprintf('vorlin_minimize: %s\n  fval = %.10g after %d evaluations (exitflag %d).\n', message, fval, ...
             output.funcCount, exitflag);
   end

@@ -15,9 +15,25 @@ function [names, values] = option_struct_values (options, own, caller)
   % Options left at [] under their own name (most of what vorlin_options
   % returns) are passed over in one step, since every statement here costs
   % about as much as a cheap evaluation.
-  listed = find (~(cellfun ('isempty', values) & cellfun ('isclass', values, 'double') & isfield (own, given)));
-  names = cell (numel (listed), 1);
+  own_name = isfield (own, given);
+  listed = find (~(cellfun ('isempty', values) & cellfun ('isclass', values, 'double') & own_name));
   values = values(listed);
+  if (all (own_name))
+    % Every field is an option under its own name (a struct from
+    % vorlin_options): no field can repeat another's option, and none is
+    % foreign.
+    keep = true (numel (listed), 1);
+    for k = 1:numel (listed)
+      % [] back: an option left at its default
+      value = check_option_value (given{listed(k)}, values{k}, caller);
+      keep(k) = ~isempty (value) || isstruct (value);
+      values{k} = value;
+    end
+    names = given(listed(keep));
+    values = values(keep);
+    return;
+  end
+  names = cell (numel (listed), 1);
   keep = false (numel (listed), 1);
   ignored = {};
   for k = 1:numel (listed)

@@ -21,6 +21,11 @@ function [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
   % input without varargin, or no output.
   %
   %   [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
+  %
+  % The text of the last closure whose body is no single call is kept: its
+  % inputs and its one value follow from the text alone, whatever it
+  % captures, and a caller that calls again and again passes the same one.
+  persistent expression_text
   if (nargin < 3 || isempty (stated))
     stated = 'auto';
   end
@@ -38,20 +43,20 @@ function [fun, outputs, undecided] = resolve_fun (fun, caller, stated)
     error ('vorlin:badFun', '%s: fun must be a function handle or the name of a function; it is a %s.', ...
            caller, class (fun));
   end
-  check_inputs (fun, caller);
-  undecided = false;
-  if (isnumeric (stated))
-    outputs = stated;
+  text = func2str (fun);
+  if (strcmp (text, expression_text))
+    undecided = false;
+    outputs = 1;
+    if (isnumeric (stated))
+      outputs = stated;
+    end
     return;
   end
-  [outputs, undecided] = told_outputs (fun, caller, 0);
-end
-
-function check_inputs (fun, caller)
+  % fun must be callable as fun(x)
   try
     inputs = nargin (fun);
   catch
-    return;  % a built-in says nothing
+    inputs = 1;  % a built-in says nothing
   end
   if (inputs == 0)
     error ('vorlin:badFun', '%s: fun (%s) takes no input; it is called as fun(x).', caller, shown (fun));
@@ -64,6 +69,15 @@ function check_inputs (fun, caller)
                              'give the others through a closure, such as @(x) mycost(x, data).'], ...
            caller, shown (fun), count);
   end
+  undecided = false;
+  if (isnumeric (stated))
+    outputs = stated;
+    return;
+  end
+  [outputs, undecided, by_text] = told_outputs (fun, caller, 0);
+  if (by_text)
+    expression_text = text;
+  end
 end
 
 function yes = is_anonymous (f)
@@ -75,9 +89,11 @@ function yes = is_anonymous (f)
   end
 end
 
-function [outputs, undecided] = told_outputs (f, caller, depth)
+function [outputs, undecided, by_text] = told_outputs (f, caller, depth)
+  % BY_TEXT: the answer follows from the text of the closure F alone
   outputs = 1;
   undecided = false;
+  by_text = false;
   try
     info = functions (f);
   catch
@@ -89,6 +105,7 @@ function [outputs, undecided] = told_outputs (f, caller, depth)
   end
   [name, parameters] = single_call (info.function);
   if (isempty (name) || any (strcmp (name, parameters)))
+    by_text = true;
     return;  % an expression, or indexing into the argument: one value
   end
   workspace = struct ();
@@ -140,18 +157,26 @@ end
 function [name, parameters] = single_call (text)
   % the function called by an anonymous function whose body is one call
   % name(...) and nothing else ('' otherwise), and its parameter names
+  % (the answer for the last text is kept: a caller that calls again and
+  % again passes the same function)
+  persistent last
+  if (~isempty (last) && strcmp (text, last.text))
+    name = last.name;
+    parameters = last.parameters;
+    return;
+  end
   name = '';
   parameters = {};
   parts = regexp (text, '^@\s*\(([^)]*)\)\s*(([A-Za-z]\w*)\s*\(.*\))\s*$', 'tokens', 'once');
-  if (numel (parts) < 3)
-    return;
+  if (numel (parts) >= 3)
+    body = parts{2};
+    first = find (body == '(', 1);
+    if (closing_paren (body, first) == numel (body))
+      name = parts{3};
+      parameters = regexp (parts{1}, '[A-Za-z]\w*', 'match');
+    end
   end
-  body = parts{2};
-  first = find (body == '(', 1);
-  if (closing_paren (body, first) == numel (body))
-    name = parts{3};
-    parameters = regexp (parts{1}, '[A-Za-z]\w*', 'match');
-  end
+  last = struct ('text', text, 'name', name, 'parameters', {parameters});
 end
 
 function k = closing_paren (text, open)

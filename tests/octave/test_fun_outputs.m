@@ -12,6 +12,12 @@ inner = @(y) spring_valid(y, data);
 table = [1 2 3];
 sub = front_end_handles(0.25);
 local = local_closures(data);
+% one text, two closures: h captured as a [cost, valid] function, then as a
+% cost only
+h = @(y) spring_valid(y, data);
+two_by_h = @(x) h(x);
+h = @counting_front_cost;
+one_by_h = @(x) h(x);
 
 % fun, FunctionOutputs, outputs asked for, undecided (fun must be asked)
 told = {
@@ -26,6 +32,8 @@ told = {
   @(x) spring_valid(x, struct("floor", ")")), "auto", 2, false
   @(x) g(x, data),                       "auto", 2, false
   @(x) inner(x),                         "auto", 2, false
+  two_by_h,                              "auto", 2, false
+  one_by_h,                              "auto", 1, false
   @(x) counting_front_cost(x),           "auto", 1, false
   @(x) table(x),                         "auto", 1, false
   @(x) x(1),                             "auto", 1, false
@@ -40,7 +48,11 @@ told = {
   @(x) sum(x),                           2,      2, false
   @(x) spring_valid(x, data),            1,      1, false
 };
-for k = 1:rows(told)
+% (twice over, backwards the second time, then each case right after an
+% expression: what is kept of the closures seen before never stands for
+% another one)
+order = [1:rows(told), rows(told):-1:1, reshape([1:rows(told); repmat(7, 1, rows(told))], 1, [])];
+for k = order
   [fun, stated, outputs, undecided] = told{k, :};
   [handle, got, open] = resolve_fun(fun, "t", stated);
   what = sprintf("case %d (%s)", k, disp(fun)(1:end - 1));
