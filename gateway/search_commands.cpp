@@ -23,6 +23,7 @@
 #include "option_value_checks.h"
 #include "search_anneal.h"
 #include "search_call.h"
+#include "search_derivatives.h"
 #include "search_evolve.h"
 #include "search_operands.h"
 #include "search_polish.h"
@@ -30,7 +31,6 @@
 #include "truncation.h"
 
 namespace gateway {
-namespace {
 
 HostArray state_struct(const SearchCall& call) {
   const double max_evaluations = call.limits().max_evaluations;
@@ -62,6 +62,8 @@ HostArray state_struct(const SearchCall& call) {
   state.set("feasibleEvaluations", static_cast<double>(call.feasible_evaluations()));
   return state.release();
 }
+
+namespace {
 
 // ---- the commands
 
@@ -318,6 +320,8 @@ bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const 
     with_identified_errors(evolve_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search polish") == 0) {
     with_identified_errors(polish_command, nlhs, plhs, nrhs, prhs);
+  } else if (std::strcmp(cmd, "search derivatives") == 0) {
+    with_identified_errors(derivatives_command, nlhs, plhs, nrhs, prhs);
   } else if (std::strcmp(cmd, "search state") == 0) {
     state_command("search state", plhs, nrhs, prhs, false);
   } else if (std::strcmp(cmd, "search close") == 0) {

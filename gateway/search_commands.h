@@ -3,6 +3,7 @@
 //   id = vorlin('search open', fun, problem, limits)
 //   run = vorlin('search anneal', id, start)
 //   [f, state] = vorlin('search evaluate', id, X)
+//   [tangents, hessian, state] = vorlin('search derivatives', id, x, fx)
 //   [bx, bf, used, iterations, reason, sawInvalid] = vorlin('search polish', id, polish)
 //   state = vorlin('search state', id)
 //   state = vorlin('search close', id)
@@ -14,9 +15,15 @@
 #ifndef VORLIN_GATEWAY_SEARCH_COMMANDS_H
 #define VORLIN_GATEWAY_SEARCH_COMMANDS_H
 
+#include "host_resources.h"
 #include "mex.h"
 
 namespace gateway {
+
+class SearchCall;
+
+// The record's state struct, as "search state" gives it.
+HostArray state_struct(const SearchCall& call);
 
 // Runs the search command named cmd; false when cmd names none.
 bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

@@ -111,18 +111,8 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
     else
       spent = state.evaluations;
       % The points of the Hessian go through the record; a stop of the call
-      % before all of them were evaluated raises vorlin:searchStop.
-      evaluate = @(X) vorlin('search evaluate', search, X);
-      try
-        d = difference_derivatives(evaluate, run.x, run.fval, problem, true);
-        tangents = d.tangents;
-        hessian = d.hessian;
-      catch err
-        if ~strcmp(err.identifier, 'vorlin:searchStop')
-          rethrow(err);
-        end
-      end
-      state = vorlin('search state', search);
+      % before all of them were evaluated leaves tangents and hessian [].
+      [tangents, hessian, state] = vorlin('search derivatives', search, run.x, run.fval);
       if ~isempty(state.stop)
         % a limit or a stop request ended the call inside the Hessian
         run.stopReason = state.stop;
