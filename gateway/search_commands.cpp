@@ -32,14 +32,15 @@
 
 namespace gateway {
 
-HostArray state_struct(const SearchCall& call) {
+HostArray state_struct(const SearchCall& call) { return state_struct(call, call.elapsed()); }
+
+HostArray state_struct(const SearchCall& call, double elapsed) {
   const double max_evaluations = call.limits().max_evaluations;
   const double max_time = call.limits().max_time;
   static const char* const names[] = {"evaluations", "elapsed",  "fval",           "x",        "stop",
                                       "history",     "generated", "accepted",      "evaluationsLeft",
                                       "timeLeft",    "funcErrors", "outputs",       "feasibleEvaluations"};
   OutputStruct state(names);
-  const double elapsed = call.elapsed();
   state.set("evaluations", static_cast<double>(call.evaluations()));
   state.set("elapsed", elapsed);
   state.set("fval", call.has_best() ? call.best_cost() : NAN);

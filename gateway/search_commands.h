@@ -3,7 +3,7 @@
 //   id = vorlin('search open', fun, problem, limits)
 //   run = vorlin('search anneal', id, start)
 //   [f, state] = vorlin('search evaluate', id, X)
-//   [tangents, hessian, state] = vorlin('search derivatives', id, x, fx)
+//   [tangents, hessian, state, skipped] = vorlin('search derivatives', id, x, fx)
 //   [bx, bf, used, iterations, reason, sawInvalid] = vorlin('search polish', id, polish)
 //   state = vorlin('search state', id)
 //   state = vorlin('search close', id)
@@ -22,8 +22,10 @@ namespace gateway {
 
 class SearchCall;
 
-// The record's state struct, as "search state" gives it.
+// The record's state struct, as "search state" gives it (with elapsed: as
+// it was at that many seconds).
 HostArray state_struct(const SearchCall& call);
+HostArray state_struct(const SearchCall& call, double elapsed);
 
 // Runs the search command named cmd; false when cmd names none.
 bool search_command(const char* cmd, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

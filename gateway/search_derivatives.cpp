@@ -137,11 +137,27 @@ void derivatives_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
 
   const DifferenceSteps steps = difference_steps(call->problem(), x);
   const DifferencePoints points(x, steps);
+  // What is left of the call must pay for every point: its evaluations,
+  // and its time at the pace of the call so far.
+  const double elapsed = call->elapsed();
+  const double evaluations = static_cast<double>(call->evaluations());
+  const double cost = static_cast<double>(points.count());
+  const double max_time = call->limits().max_time;
+  const double time_left = max_time < INFINITY ? std::max(max_time - elapsed, 0.0) : INFINITY;
+  const char* skipped = "";
+  if (std::max(call->limits().max_evaluations - evaluations, 0.0) < cost) {
+    skipped = "evaluations";
+  } else if (call->stopped()) {
+    skipped = "stop";
+  } else if (cost * (elapsed / std::max(evaluations, 1.0)) > time_left) {
+    skipped = "time";
+  }
   std::vector<double> f;
-  if (!evaluate_points(*call, points, f, command)) {
+  if (*skipped != '\0' || !evaluate_points(*call, points, f, command)) {
     plhs[0] = new_double_array(0, 0).release();
     if (nlhs >= 2) plhs[1] = new_double_array(0, 0).release();
-    if (nlhs >= 3) plhs[2] = state_struct(*call).release();
+    if (nlhs >= 3) plhs[2] = (*skipped != '\0' ? state_struct(*call, elapsed) : state_struct(*call)).release();
+    if (nlhs >= 4) plhs[3] = mxCreateString(skipped);
     return;
   }
 
@@ -179,6 +195,7 @@ void derivatives_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prh
   plhs[0] = tangents.release();
   if (nlhs >= 2) plhs[1] = hessian.release();
   if (nlhs >= 3) plhs[2] = state_struct(*call).release();
+  if (nlhs >= 4) plhs[3] = mxCreateString("");
 }
 
 }  // namespace gateway

@@ -18,21 +18,22 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   % however the call ends.
   opts = problem.opts;
   functions = [opts.OutputFcn, opts.PlotFcn];
+  watched = ~isempty(functions);
   progress = [];
   every = 0;
-  if strcmp(opts.Display, 'iter') || ~isempty(functions)
+  if watched || strcmp(opts.Display, 'iter')
     context = struct('display', opts.Display, 'functions', {functions}, 'shape', problem.shape, ...
                      'clock', clock);
     progress = @(values, best_x) progress_step(values, best_x, context);
     every = opts.DisplayInterval;
-  end
-  if strcmp(opts.Display, 'iter')
-    fprintf('%12s %15s %15s %11s %10s\n', 'evaluations', 'best cost', 'last cost', 'generated', 'accepted');
-  end
-  if ~isempty(functions)
-    init_values = struct('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', reshape(problem.x0, problem.shape), ...
-                         'lastfval', NaN, 'iteration', 0, 'accepted', 0, 'elapsed', toc(clock));
-    call_user_functions(functions, reshape(problem.x0, problem.shape), init_values, 'init');
+    if strcmp(opts.Display, 'iter')
+      fprintf('%12s %15s %15s %11s %10s\n', 'evaluations', 'best cost', 'last cost', 'generated', 'accepted');
+    end
+    if watched
+      init_values = struct('funccount', 0, 'fval', NaN, 'bestfval', NaN, 'bestx', reshape(problem.x0, problem.shape), ...
+                           'lastfval', NaN, 'iteration', 0, 'accepted', 0, 'elapsed', toc(clock));
+      call_user_functions(functions, reshape(problem.x0, problem.shape), init_values, 'init');
+    end
   end
 
   % The Hessian's evaluations: 2 per real free variable and 4 per pair. The
@@ -56,14 +57,15 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
                'asRow', problem.as_row, 'errorsAsInvalid', strcmp(opts.FunctionErrors, 'invalid'));
   limits = struct('maxEvaluations', cap, 'maxTime', opts.MaxTime, 'elapsed', toc(clock), ...
                   'objectiveLimit', opts.ObjectiveLimit, 'progress', progress, 'progressEvery', every, ...
-                  'progressAtBest', ~isempty(functions));
-  if ~isempty(opts.NonlinearConstraints)
+                  'progressAtBest', watched);
+  constrained = ~isempty(opts.NonlinearConstraints);
+  if constrained
     % the record calls nonlcon after fun at every point
     box.constraints = constrained_open(problem);
   end
+  % the record is freed when this function returns, however it returns
   search = vorlin('search open', problem.fun, box, limits);
   cleanup = onCleanup(@() vorlin('search discard', search));
-  constrained = isfield(box, 'constraints');
   if constrained
     % the record that keeps the constraint values
     problem.constraintLayer = search;
@@ -93,26 +95,15 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   end
 
   % Tangents and Hessian at the best point, only when what is left of the
-  % call can pay for them.
-  tangents = [];
-  hessian = [];
-  state = vorlin('search state', search);
-  if exitflag ~= -2 && ~strcmp(opts.Hessian, 'off')
-    if state.evaluationsLeft < hessian_cost
-      message = [message, sprintf(' The Hessian was not taken: it needs %d evaluations, %d were left.', ...
-                                  hessian_cost, state.evaluationsLeft)];
-    elseif ~isempty(state.stop)
-      message = [message, sprintf(' The Hessian was not taken: the call was stopped (%s).', state.stop)];
-    elseif hessian_cost * (state.elapsed / max(state.evaluations, 1)) > state.timeLeft
-      seconds_each = state.elapsed / max(state.evaluations, 1);
-      message = [message, sprintf([' The Hessian was not taken: its %d evaluations would take about %.3g s, ', ...
-                                   '%.3g s were left (MaxTime).'], hessian_cost, hessian_cost * seconds_each, ...
-                                  state.timeLeft)];
-    else
-      spent = state.evaluations;
-      % The points of the Hessian go through the record; a stop of the call
-      % before all of them were evaluated leaves tangents and hessian [].
-      [tangents, hessian, state] = vorlin('search derivatives', search, run.x, run.fval);
+  % call can pay for them: the record's 'search derivatives' tells why not
+  % (skipped). Either command gives the state the outputs are built from.
+  if exitflag == -2 || strcmp(opts.Hessian, 'off')
+    tangents = [];
+    hessian = [];
+    state = vorlin('search state', search);
+  else
+    [tangents, hessian, state, skipped] = vorlin('search derivatives', search, run.x, run.fval);
+    if isempty(skipped)
       if ~isempty(state.stop)
         % a limit or a stop request ended the call inside the Hessian
         run.stopReason = state.stop;
@@ -120,17 +111,24 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
         message = [message, sprintf(' The Hessian was not finished: the call was stopped (%s).', state.stop)];
       elseif strcmp(run.stopReason, 'MaxFunctionEvaluations')
         message = sprintf(['Stopped at the cap of %d function evaluations (MaxFunctionEvaluations): ', ...
-                           '%d for the search, %d for the Hessian.'], cap, spent, state.evaluations - spent);
+                           '%d for the search, %d for the Hessian.'], cap, state.evaluations - hessian_cost, ...
+                          hessian_cost);
       end
       if state.fval < run.fval
         message = [message, ' A difference point of the Hessian was lower: x is that point; ', ...
                    'tangents and hessian were taken at the point the search returned.'];
       end
+    elseif strcmp(skipped, 'evaluations')
+      message = [message, sprintf(' The Hessian was not taken: it needs %d evaluations, %d were left.', ...
+                                  hessian_cost, state.evaluationsLeft)];
+    elseif strcmp(skipped, 'stop')
+      message = [message, sprintf(' The Hessian was not taken: the call was stopped (%s).', state.stop)];
+    else
+      seconds_each = state.elapsed / max(state.evaluations, 1);
+      message = [message, sprintf([' The Hessian was not taken: its %d evaluations would take about %.3g s, ', ...
+                                   '%.3g s were left (MaxTime).'], hessian_cost, hessian_cost * seconds_each, ...
+                                  state.timeLeft)];
     end
-  end
-  if exitflag ~= -2
-    run.x = state.x;
-    run.fval = state.fval;
   end
 
   if state.funcErrors > 0
@@ -138,8 +136,15 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
                                 state.funcErrors, state.evaluations)];
   end
 
-  x = reshape(run.x, problem.shape);
-  fval = run.fval;
+  % the record's best point: lower than the search's when a difference
+  % point of the Hessian was
+  if exitflag == -2
+    x = reshape(run.x, problem.shape);
+    fval = run.fval;
+  else
+    x = reshape(state.x, problem.shape);
+    fval = state.fval;
+  end
   if constrained
     [x, fval, exitflag, message, violation] = constrained_outcome(problem, state, exitflag, message);
   end
@@ -156,9 +161,7 @@ function [x, fval, exitflag, output] = minimize_problem(problem, clock)
   if constrained
     output.constrviolation = violation;
   end
-  % every evaluation is done: free the record (its state is read above)
-  vorlin('search discard', search);
-  if ~isempty(functions)
+  if watched
     done_values = struct('funccount', state.evaluations, 'fval', fval, 'bestfval', fval, 'bestx', x, ...
                          'lastfval', fval, 'iteration', state.generated, 'accepted', state.accepted, ...
                          'elapsed', output.elapsed);
