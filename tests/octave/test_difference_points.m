@@ -1,17 +1,30 @@
-% The points at which the Hessian and the tangents are taken, and the
-% formulas that use them: every point is x moved along one or two real free
-% variables by exactly the step (or twice it, next to a bound), every other
-% coordinate kept bit for bit (a signed zero too), and integer and fixed
-% variables never moved. difference_derivatives is a private helper of the
-% front end; the test reaches it by its folder.
+% The points at which the Hessian and the tangents are taken (the record's
+% 'search derivatives'), and the formulas that use them: every point is x
+% moved along one or two real free variables by exactly the step (or twice
+% it, next to a bound), every other coordinate kept bit for bit (a signed
+% zero too), and integer and fixed variables never moved.
 
-addpath(fullfile(getenv("VORLIN_TEST_DIR"), "..", "..", "octave", "private"));
 global SEEN
 
-function f = record_points(X, cost)
+function f = record_point(x, cost)
   global SEEN
-  SEEN = [SEEN, X];
-  f = cost(X);
+  SEEN = [SEEN, x];
+  f = cost(x);
+end
+
+% tangents and hessian of cost at x through a record of its own, every
+% point fun was given in SEEN
+function d = derivatives_of(cost, x, problem)
+  global SEEN
+  box = struct("lb", problem.lb, "ub", problem.ub, "types", problem.types, "outputs", 1, "asRow", false, ...
+               "errorsAsInvalid", false);
+  limits = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, "progress", [], ...
+                  "progressEvery", 0, "progressAtBest", false);
+  id = vorlin("search open", @(v) record_point(v, cost), box, limits);
+  cleanup = onCleanup(@() vorlin("search discard", id));
+  SEEN = [];
+  [d.tangents, d.hessian, state] = vorlin("search derivatives", id, x, cost(x));
+  d.count = state.evaluations;
 end
 
 % Five variables: 1 central with x(1) = -0, 2 an integer, 3 next to its
@@ -46,8 +59,7 @@ end
 A = [4 0 1 0 -1; 0 2 0 0 0; 1 0 6 0 2; 0 0 0 1 0; -1 0 2 0 8];
 g = [1; 0; -2; 0; 3];
 cost = @(X) 0.5 * sum(X .* (A * X), 1) + g' * X;
-SEEN = [];
-d = difference_derivatives(@(X) record_points(X, cost), x, cost(x), problem, true);
+d = derivatives_of(cost, x, problem);
 expect_true(isequal(size(SEEN), size(expected)) && isequal(num2hex(SEEN(:)), num2hex(expected(:))), ...
             "the difference points, bit for bit: %s", mat2str(SEEN, 17));
 expect_true(signbit(SEEN(1, 3)) && signbit(SEEN(1, 5)), "x(1) = -0 stays -0 where variable 1 does not move");
@@ -59,15 +71,9 @@ H = d.hessian;
 expect_true(all(isnan(H([2 4], :)(:))) && all(isnan(H(:, [2 4])(:))), "NaN rows and columns for integer and fixed");
 expect_true(all(abs(H(active, active)(:) - A(active, active)(:)) < 1e-5), "the Hessian: %s", mat2str(H(active, active), 8));
 
-% Without the Hessian only the points along the axes; a single variable has
-% no pairs; invalid points (Inf) give NaN entries.
-SEEN = [];
-d = difference_derivatives(@(X) record_points(X, cost), x, cost(x), problem, false);
-expect_true(isequal(size(SEEN), [5 6]) && isequal(num2hex(SEEN(:)), num2hex(expected(:, 1:6)(:))), ...
-            "the points without the Hessian: %s", mat2str(SEEN, 17));
-expect_true(isempty(d.hessian) && d.count == 6, "no Hessian asked for");
+% A single variable has no pairs; invalid points (Inf) give NaN entries.
 one = struct("n", 1, "lb", -1, "ub", 1, "types", -1);
-d = difference_derivatives(@(X) sum(X .^ 2, 1), 0.5, 0.25, one, true);
+d = derivatives_of(@(X) sum(X .^ 2, 1), 0.5, one);
 expect_true(d.count == 2 && abs(d.hessian - 2) < 1e-6 && abs(d.tangents - 1) < 1e-6, "one variable");
-d = difference_derivatives(@(X) [Inf, 1], 0.5, 0.25, one, true);
-expect_true(isnan(d.tangents) && isnan(d.hessian), "an invalid difference point gives NaN");
+d = derivatives_of(@(X) ifelse_answer(X > 0.5, Inf, 0.25), 0.5, one);
+expect_true(d.count == 2 && isnan(d.tangents) && isnan(d.hessian), "an invalid difference point gives NaN");

@@ -1,5 +1,5 @@
-function d = difference_derivatives(evaluate, x, fx, problem, with_hessian)
-  % DIFFERENCE_DERIVATIVES  Tangents (and, WITH_HESSIAN, the Hessian) at X
+function d = reference_difference_derivatives(evaluate, x, fx, problem, with_hessian)
+  % REFERENCE_DIFFERENCE_DERIVATIVES  Tangents (and, WITH_HESSIAN, the Hessian) at X
   % by finite differences, with the points evaluated by EVALUATE (f =
   % evaluate(X): the costs of the columns of X, Inf where a point is
   % invalid). The step of variable i is eps^(1/4) * max(|x(i)|, 1), at most
@@ -8,6 +8,10 @@ function d = difference_derivatives(evaluate, x, fx, problem, with_hessian)
   % where a bound is nearer than the step. Integer and fixed variables get
   % NaN rows and columns. Invalid difference points give NaN entries.
   % d.count is the number of evaluations.
+  %
+  % The front end took the derivatives with these array statements before
+  % the module's 'search derivatives' took them over; the tests hold the
+  % command to them bit for bit.
   n = problem.n;
   active = find (problem.types < 0 & problem.ub > problem.lb);
   m = numel (active);
