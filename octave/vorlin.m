@@ -257,7 +257,11 @@
 %   long as none needs the front end; [f, feasible, state] = vorlin('search evaluate', id, X) evaluates
 %   fun at the columns of X through it (a limit that stops the call before
 %   every column was evaluated raises the error vorlin:searchStop, which
-%   says which limit it was); state = vorlin('search state', id) and
+%   says which limit it was); [tangents, hessian, state, skipped] =
+%   vorlin('search derivatives', id, x, fx) takes the difference tangents
+%   and Hessian at x through it (none when a stop ends it part-way, or
+%   when what is left of the call cannot pay for its points: skipped says
+%   why); state = vorlin('search state', id) and
 %   state = vorlin('search close', id) report on it (close frees it);
 %   vorlin('search discard', id) frees it if it exists. A record opened
 %   with problem.constraints calls nonlcon after fun at every point;
