@@ -17,10 +17,11 @@ function run = budget_search(problem, search, budget)
   %
   %   The schedule (the runs, their shares, seeds and temperatures) is
   %   described once, in help vorlin_minimize. This function states it and
-  %   decides the phases; the module makes the annealing runs
-  %   (vorlin('search restarts', ...), one after the other while none needs
-  %   this side) and hands back the one whose outcome this side acts on: a
-  %   polish, a stop, the stall limit. The polish is polish_point.
+  %   decides the phases; the module makes the annealing runs and the pass
+  %   along the axes after run 0 (vorlin('search restarts', ...), one after
+  %   the other while none needs this side) and hands back the one whose
+  %   outcome this side acts on: a polish, a stop, the stall limit. The
+  %   polish is polish_point.
   %
   %   run has the fields x, fval (the best valid point and its cost; NaN
   %   when none), engineStatus (of the last run), funcCount, stopReason
@@ -109,15 +110,20 @@ function run = budget_search(problem, search, budget)
   sweep_points = min(100, floor(0.1 * plan / max(n, 1)));
   evolution_part = 0;                  % 1, 2: between its parts; 3: done
   evolution_best = NaN;
-  % the strategy of the annealing runs (vorlin('search restarts', ...)),
-  % with the state of this loop added before each use
+  % the strategy of the annealing runs and of the pass along the axes
+  % (vorlin('search restarts', ...)), with the state of this loop added:
+  % the record keeps it from the first call, and the later calls give the
+  % state alone
   restarts = struct('n', n, 'x0', problem.x0, 'seed', opts.Seed, 'seedStep', 7919, ...
                     'firstShare', first_share, 'restartShare', restart_share, 'minRun', min_run, ...
                     'plan', plan, 'budget', budget, 'wholeBox', whole_box, 'aroundBest', around_best, ...
                     'aroundBestWarm', around_best_warm, 'fromRandom', from_random, ...
                     'costRatio', around_best_cost_ratio, 'randomOnly', random_only, 'engine', opts.Engine, ...
                     'traceFile', opts.TraceFile, 'polish', opts.Polish, ...
-                    'functionTolerance', opts.FunctionTolerance, 'stallLimit', stall_limit);
+                    'functionTolerance', opts.FunctionTolerance, 'stallLimit', stall_limit, ...
+                    'sweepPoints', sweep_points * (sweep_points >= 20), ...
+                    'evolution', plan >= evolution_from * (n + 1), 'state', []);
+  record_stop = '';
   while used < budget
     if k > 0 && isnan(best_f) && constrained && feasibility_tried < k
       % from the least infeasible point towards the constraints
@@ -143,17 +149,10 @@ function run = budget_search(problem, search, budget)
       after_sample = true;
       continue;
     end
-    if k > 0 && ~swept && ~isnan(best_f) && sweep_points >= 20
-      % one pass along the axes from the best point: on a cost that is a
-      % sum over its variables it finds every variable's basin at once
-      swept = true;
-      phases(end + 1) = sweep(); %#ok<AGROW>
-      if call_stopped()
-        break;
-      end
-      continue;
-    end
-    if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
+    % the pass along the axes from the best point comes first (the module
+    % makes it before the next annealing run)
+    if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1) ...
+        && (swept || sweep_points < 20 || isnan(best_f))
       % the first part of the evolution phase, after run 0 (and the
       % sample that finds a valid point when run 0 found none); unless it
       % lowers the best cost, the annealing runs get the rest
@@ -186,14 +185,18 @@ function run = budget_search(problem, search, budget)
     % the annealing runs: run 0, then the restarts; the module makes them
     % one after the other as long as none needs this side, and leaves the
     % outcome of one that does to the code below
-    restarts.state = struct('k', k, 'used', used, 'bestX', best_x, 'bestF', best_f, 'stalled', stalled, ...
-                            'invalidRuns', invalid_runs, 'afterSample', after_sample, ...
-                            'evolutionPart', evolution_part, 'lastStatus', last_status);
-    restarts.sweepNext = ~swept && sweep_points >= 20;
-    restarts.evolveNext = evolution_part == 0 && plan >= evolution_from * (n + 1);
+    carried = struct('k', k, 'used', used, 'bestX', best_x, 'bestF', best_f, 'stalled', stalled, ...
+                     'invalidRuns', invalid_runs, 'afterSample', after_sample, ...
+                     'evolutionPart', evolution_part, 'lastStatus', last_status, 'swept', swept);
     % fun's own errors and the module's refusals of its outputs pass
     % through unchanged
-    made = vorlin('search restarts', search, restarts);
+    if isempty(restarts)
+      made = vorlin('search restarts', search, carried);
+    else
+      restarts.state = carried;
+      made = vorlin('search restarts', search, restarts);
+      restarts = [];
+    end
     phases = [phases, made.phases]; %#ok<AGROW>
     loop = made.state;
     k = loop.k;
@@ -205,7 +208,17 @@ function run = budget_search(problem, search, budget)
     after_sample = loop.afterSample;
     evolution_part = loop.evolutionPart;
     last_status = loop.lastStatus;
+    swept = loop.swept;
     if isempty(made.run)
+      if made.polishPass
+        % the pass lowered the cost: polish its point
+        [phases(end).polishEvaluations, phases(end).polishBest] = polish_from(best_x, best_f, ...
+                                                                              min(budget - used, polish_cap));
+        phases(end).bestSoFar = best_f;
+      end
+      if strcmp(made.kind, 'axes') && call_stopped()
+        break;
+      end
       continue;
     end
     r = made.run;
@@ -236,7 +249,7 @@ function run = budget_search(problem, search, budget)
     if opts.Polish && ~isnan(r.fval) && used < budget && (isnan(before) || r.fval < before)
       [phase.polishEvaluations, phase.polishBest] = polish_from(r.x, r.fval, min(budget - used, polish_cap));
       phase.bestSoFar = best_f;
-      if call_stopped()
+      if stopped_at_take()
         phases(end + 1) = phase; %#ok<AGROW>
         break;
       end
@@ -283,6 +296,14 @@ function run = budget_search(problem, search, budget)
     end
   end
 
+  function yes = stopped_at_take()
+    % call_stopped right after take_record, from the state it read
+    yes = ~isempty(record_stop);
+    if yes
+      stop_reason = record_stop;
+    end
+  end
+
   function reason = stopped()
     % the record's stop: '' while the call may go on
     state = vorlin('search state', search);
@@ -318,6 +339,7 @@ function run = budget_search(problem, search, budget)
     % the count and the best point from the record, after evaluations made
     % outside an annealing run; only a lower cost moves the best point
     state = vorlin('search state', search);
+    record_stop = state.stop;
     used = state.evaluations;
     if ~isnan(state.fval) && (isnan(best_f) || state.fval < best_f)
       best_f = state.fval;
@@ -335,21 +357,6 @@ function run = budget_search(problem, search, budget)
     phase = struct('start', 'feasibility', 'seed', opts.Seed, 'evaluations', 0, 'best', NaN, ...
                    'engineStatus', NaN, 'polishEvaluations', used - start_used, 'polishBest', best_f, ...
                    'bestSoFar', best_f);
-  end
-
-  function phase = sweep()
-    % the pass along the axes, and the polish of its point when it lowered
-    % the cost
-    before = best_f;
-    start_used = used;
-    swept_to = axis_sweep(problem, search, best_x, best_f, sweep_points);
-    take_record();
-    phase = struct('start', 'axes', 'seed', opts.Seed, 'evaluations', used - start_used, 'best', swept_to.f, ...
-                   'engineStatus', NaN, 'polishEvaluations', 0, 'polishBest', NaN, 'bestSoFar', best_f);
-    if opts.Polish && ~swept_to.stop && best_f < before && used < budget
-      [phase.polishEvaluations, phase.polishBest] = polish_from(best_x, best_f, min(budget - used, polish_cap));
-      phase.bestSoFar = best_f;
-    end
   end
 
   function phase = evolve(share, first_restart)
