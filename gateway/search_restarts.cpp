@@ -516,9 +516,11 @@ HostArray restarts_through_record(SearchCall& call, const mxArray* operand) {
   // may give the state alone.
   RestartLoop loop;
   if (mxIsStruct(operand) && mxGetNumberOfElements(operand) == 1 && mxGetField(operand, 0, "state") != nullptr) {
+    // kept only once the whole operand is read
     const StructOperand fields(COMMAND, "plan", operand);
-    call.keep_restart_plan(read_plan(call, fields));
+    std::shared_ptr<const RestartPlan> plan = read_plan(call, fields);
     loop = read_state(call, StructOperand(COMMAND, "plan.state", fields.field("state")));
+    call.keep_restart_plan(std::move(plan));
   } else {
     if (!call.restart_plan()) {
       refuse_operand(COMMAND, "the search record has no plan yet: the first call gives the whole plan.");

@@ -1,11 +1,13 @@
-% 'search restarts': the annealing runs it makes one after the other are
-% the runs that the schedule makes one 'search anneal' each (the same
-% points in the same order, the same phases, state and run left to the
-% caller, the same trace), whichever run ends the sequence: the budget, a
-% polish, the stall limit, a special phase next, or a limit of the call
-% inside a run (the cap, ObjectiveLimit, a stop request of the progress
-% function), after which nothing more is evaluated. Bad operands are
-% refused by name.
+% 'search restarts': the annealing runs it makes one after the other, and
+% the pass along the axes after run 0, are the runs that the schedule
+% makes one 'search anneal' each and the reference pass (axis_sweep) (the
+% same points in the same order, the same phases, state and run left to
+% the caller, the same trace), whichever ends the sequence: the budget, a
+% polish, the stall limit, the evolution phase next, or a limit of the
+% call inside a run or the pass (the cap, ObjectiveLimit, a stop request of
+% the progress function), after which nothing more is evaluated. The
+% record keeps the plan of the first call; later calls give the state
+% alone. Bad operands are refused by name.
 1;  % a script: the functions below are its own
 
 addpath(fullfile(getenv("VORLIN_TEST_DIR"), "..", "..", "octave", "private"));
@@ -17,10 +19,11 @@ function f = logged(x, g)
   f = g(x);
 end
 
-function [phases, state, run, kind, seed] = one_by_one(id, plan)
+function [phases, state, run, kind, seed, polish_pass] = one_by_one(id, plan, box)
   % the contract of 'search restarts', one 'search anneal' per run, the
-  % options from engine_settings_for
+  % options from engine_settings_for, the pass by axis_sweep
   state = plan.state;
+  polish_pass = false;
   phases = struct("start", {}, "seed", {}, "evaluations", {}, "best", {}, "engineStatus", {}, ...
                   "polishEvaluations", {}, "polishBest", {}, "bestSoFar", {});
   run = [];
@@ -28,7 +31,30 @@ function [phases, state, run, kind, seed] = one_by_one(id, plan)
   seed = NaN;
   first = true;
   while state.used < plan.budget
-    if ~first && (state.evolutionPart == 2 || state.k > 0 && (isnan(state.bestF) || plan.sweepNext || plan.evolveNext))
+    if state.k > 0 && ~state.swept && ~isnan(state.bestF) && plan.sweepPoints > 0
+      state.swept = true;
+      before = state.bestF;
+      swept_to = axis_sweep(box, id, state.bestX, state.bestF, plan.sweepPoints);
+      record = vorlin("search state", id);
+      start_used = state.used;
+      state.used = record.evaluations;
+      if ~isnan(record.fval) && (isnan(state.bestF) || record.fval < state.bestF)
+        state.bestF = record.fval;
+        state.bestX = record.x;
+      end
+      phases(end + 1) = struct("start", "axes", "seed", plan.seed, "evaluations", state.used - start_used, ...
+                               "best", swept_to.f, "engineStatus", NaN, "polishEvaluations", 0, ...
+                               "polishBest", NaN, "bestSoFar", state.bestF);
+      polish_pass = plan.polish && ~swept_to.stop && state.bestF < before && state.used < plan.budget;
+      if polish_pass || ~isempty(record.stop)
+        kind = "axes";
+        seed = NaN;
+        return;
+      end
+      first = false;
+      continue;
+    end
+    if ~first && (state.evolutionPart == 2 || state.k > 0 && (isnan(state.bestF) || plan.evolution && state.evolutionPart == 0))
       break;
     end
     first = false;
@@ -119,19 +145,22 @@ function [calls, record, trace] = drive(g, box, limits, plan, by_module)
   id = vorlin("search open", @(x) logged(x, g), box, limits);
   calls = {};
   for call = 1:20
-    if by_module
+    if by_module && call == 1
       made = vorlin("search restarts", id, plan);
+    elseif by_module
+      made = vorlin("search restarts", id, plan.state);   % the record keeps the plan
     else
-      [made.phases, made.state, made.run, made.kind, made.seed] = one_by_one(id, plan);
+      [made.phases, made.state, made.run, made.kind, made.seed, made.polishPass] = one_by_one(id, plan, box);
     end
     calls{end + 1} = made;
     state = made.state;
     if isempty(made.run)
-      if state.used >= plan.budget
+      if state.used >= plan.budget || strcmp(made.kind, "axes") && ~isempty(vorlin("search state", id).stop)
         break;
       end
-      plan.sweepNext = false;      % the caller's pass was made
-      plan.evolveNext = false;
+      if plan.evolution && state.evolutionPart == 0 && ~strcmp(made.kind, "axes")
+        state.evolutionPart = 3;   % the caller's evolution phase was made
+      end
       if state.evolutionPart == 2
         state.evolutionPart = 3;
       end
@@ -175,14 +204,14 @@ box10 = struct("lb", -5 * ones(10, 1), "ub", 5 * ones(10, 1), "types", -ones(10,
 free = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, ...
               "progress", [], "progressEvery", 0, "progressAtBest", false);
 state0 = @(n) struct("k", 0, "used", 0, "bestX", NaN(n, 1), "bestF", NaN, "stalled", 0, "invalidRuns", 0, ...
-                     "afterSample", false, "evolutionPart", 0, "lastStatus", NaN);
+                     "afterSample", false, "evolutionPart", 0, "lastStatus", NaN, "swept", false);
 plan_for = @(box, budget, round) struct( ...
   "n", sum(box.ub > box.lb), "x0", (box.lb + box.ub) / 2 + 0.25 * (box.ub > box.lb), "seed", 4242, ...
   "seedStep", 7919, "firstShare", 0.15, "restartShare", 0.2, "minRun", 20 * (sum(box.ub > box.lb) + 1), ...
   "plan", round, "budget", budget, "wholeBox", [1, 1e-6], "aroundBest", [1e-3, 1e-9], ...
   "aroundBestWarm", [1e-3, 1e-9], "fromRandom", [1e-4, 1e-9], "costRatio", 1, "randomOnly", false, ...
   "engine", struct(), "traceFile", "", "polish", false, "functionTolerance", 1e-6, "stallLimit", Inf, ...
-  "sweepNext", false, "evolveNext", false, "state", state0(numel(box.lb)));
+  "sweepPoints", 0, "evolution", false, "state", state0(numel(box.lb)));
 p2 = plan_for(box2, 1000, 1000);
 p5 = plan_for(box5, 3000, 3000);
 p10 = plan_for(box10, 10000, 30000);
@@ -205,7 +234,13 @@ cases = {
   "budget spent",             bowl,      box2,  free, p2, {}
   "polish after new bests",   rastrigin, box2,  free, p2, {"polish", true}
   "stall limit",              bowl,      box2,  free, p2, {"stallLimit", 2, "functionTolerance", 1e-3}
-  "sweep and evolution next", rastrigin, box2,  free, p2, {"sweepNext", true, "evolveNext", true}
+  "evolution next",           rastrigin, box2,  free, p2, {"evolution", true}
+  "pass, then evolution",     rastrigin, box2,  free, p2, {"sweepPoints", 100, "evolution", true}
+  "pass, then runs",          rastrigin, box5,  free, p5, {"sweepPoints", 40}
+  "pass, then a polished run", rastrigin, box5, free, p5, {"sweepPoints", 8, "polish", true}
+  "pass polished",            rastrigin, box10, free, p10, {"sweepPoints", 20, "polish", true, "firstShare", 0.005}
+  "cap inside the pass",      rastrigin, box2,  setfield(free, "maxEvaluations", 250), p2, {"sweepPoints", 100}
+  "stop request in the pass", rastrigin, box5,  stop_at(470), p5, {"sweepPoints", 40}
   "random only",              rastrigin, box5,  free, p5, {"randomOnly", true}
   "integer and fixed",        rastrigin, box5,  free, p5, {"polish", true, "stallLimit", 3}
   "warm, many variables",     rastrigin, box10, free, p10, {}
@@ -235,9 +270,16 @@ for c = 1:rows(cases)
   if ~isempty(record.stop)
     % nothing was evaluated once the call stopped
     last = by_module{end};
-    expect_true(~isempty(last.run) && strcmp(last.run.ended, record.stop), [name ": the stop ends the sequence"]);
+    expect_true(~isempty(last.run) && strcmp(last.run.ended, record.stop) || strcmp(last.kind, "axes"), ...
+                [name ": the stop ends the sequence"]);
   end
 end
+
+% A pass that lowers the best cost with polish on is left to the caller.
+made = drive(rastrigin, box10, free, setfield(setfield(setfield(p10, "sweepPoints", 20), "polish", true), ...
+                                               "firstShare", 0.005), true);
+expect_true(strcmp(made{2}.kind, "axes") && made{2}.polishPass && isempty(made{2}.run) ...
+            && strcmp(made{2}.phases(end).start, "axes"), "the pass left to polish");
 
 % The limits end the sequence inside a run, and the stop is the record's.
 [made, record] = drive(rastrigin, box5, setfield(free, "maxEvaluations", 1234), p5, true);
@@ -279,6 +321,9 @@ refused = {
   "engine",       struct("limit_invalid", "a"), "plan.engine.limit_invalid: The second operand must be real."
   "traceFile",    repmat("a", 1, 80), "plan.traceFile must be a name of at most 79 characters."
   "stallLimit",   0,               "plan.stallLimit must be a whole number >= 1 or Inf."
+  "sweepPoints",  1,               "plan.sweepPoints must be 0 or a whole number >= 2."
+  "evolution",    [],              "plan.evolution must be a logical scalar."
+  "state",        rmfield(p2.state, "swept"), "plan.state.swept is missing."
   "state",        1,               "plan.state must be a 1x1 struct."
   "state",        rmfield(p2.state, "used"), "plan.state.used is missing."
   "state",        setfield(p2.state, "k", 1.5), "plan.state.k must be a whole number >= 0."
@@ -292,5 +337,17 @@ end
 expect_vorlin_error(@() vorlin("search restarts", id, rmfield(p2, "minRun")), "Error: 'search restarts': plan.minRun is missing.");
 expect_vorlin_error(@() vorlin("search restarts", id), "Error: 'search restarts': it expects the record id and plan.");
 expect_vorlin_error(@() vorlin("search restarts", id + 100, p2), sprintf("Error: 'search restarts': there is no search record %d.", id + 100));
+% the state alone before any plan, and a bad one after it
+expect_vorlin_error(@() vorlin("search restarts", id, p2.state), ...
+                    "Error: 'search restarts': the search record has no plan yet: the first call gives the whole plan.");
+expect_vorlin_error(@() vorlin("search restarts", id, 1), ...
+                    "Error: 'search restarts': the search record has no plan yet: the first call gives the whole plan.");
+kept = vorlin("search open", bowl, box2, setfield(free, "maxEvaluations", 0));
+vorlin("search restarts", kept, p2);
+expect_vorlin_error(@() vorlin("search restarts", kept, setfield(p2.state, "k", -1)), ...
+                    "Error: 'search restarts': state.k must be a whole number >= 0.");
+expect_vorlin_error(@() vorlin("search restarts", kept, rmfield(p2.state, "swept")), ...
+                    "Error: 'search restarts': state.swept is missing.");
+vorlin("search discard", kept);
 state = vorlin("search close", id);
 expect_equal(state.evaluations, 0, "a refused plan evaluates nothing");
