@@ -36,6 +36,7 @@ function run = budget_search(problem, search, budget)
   opts = problem.opts;
   n = sum(problem.ub > problem.lb);
   isint = problem.types > 0;
+  reals_only = ~any(isint(:) & (problem.ub(:) > problem.lb(:)));
   % the costs of the columns of X through the record: Inf where a point is
   % invalid; a stop of the call before every point was evaluated raises
   % vorlin:searchStop, which unwinds the local search that asked
@@ -317,6 +318,10 @@ function run = budget_search(problem, search, budget)
     try
       if constrained
         constrained_polish(search, problem, x, share);
+      elseif reals_only
+        % polish_point without integers to move is one polish_real
+        [~, polished] = polish_real(evaluate, x, f, problem.lb, problem.ub, ~isint(:) & (problem.ub > problem.lb), ...
+                                    share, opts.FunctionTolerance, search);
       else
         [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
                                      opts.FunctionTolerance, search);
