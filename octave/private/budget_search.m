@@ -28,9 +28,10 @@ function run = budget_search(problem, search, budget)
   %   ('MaxFunctionEvaluations' when the budget is spent, 'stall', 'engine',
   %   or the record's stop: 'MaxTime', 'ObjectiveLimit', 'stopRequest',
   %   'immediateExit'), seed, stallRuns and phases: one element per run
-  %   with start ('x0', 'best', 'random', 'sample', 'evolution' or, with
-  %   constraints, 'feasibility': the constrained polish from the least
-  %   infeasible point while none is feasible), seed, evaluations,
+  %   with start ('x0', 'best', 'random', 'axes' (the pass along the
+  %   axes), 'sample', 'evolution' or, with constraints, 'feasibility': the
+  %   constrained polish from the least infeasible point while none is
+  %   feasible), seed, evaluations,
   %   best (its best cost, NaN for none), engineStatus, polishEvaluations,
   %   polishBest (NaN when not polished) and bestSoFar.
   opts = problem.opts;
@@ -150,10 +151,10 @@ function run = budget_search(problem, search, budget)
       after_sample = true;
       continue;
     end
-    % the pass along the axes from the best point comes first (the module
-    % makes it before the next annealing run)
-    if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1) ...
-        && (swept || sweep_points < 20 || isnan(best_f))
+    % the pass along the axes from the best point comes before the phases
+    % below; the module makes it before its next annealing run
+    pass_due = k > 0 && ~swept && ~isnan(best_f) && sweep_points >= 20;
+    if ~pass_due && k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
       % the first part of the evolution phase, after run 0 (and the
       % sample that finds a valid point when run 0 found none); unless it
       % lowers the best cost, the annealing runs get the rest
@@ -169,7 +170,7 @@ function run = budget_search(problem, search, budget)
       end
       continue;
     end
-    if evolution_part == 2
+    if evolution_part == 2 && ~pass_due
       % the annealing run after the first part: unless it lowered the
       % evolution's best cost, the second part follows, its runs going on
       % with the population where the first part left it
