@@ -14,10 +14,12 @@
 
 #include "gateway_error.h"
 #include "gateway_state.h"
+#include "identified_error.h"
 #include "option_snapshot.h"
 #include "option_table.h"
 #include "search_anneal.h"
 #include "search_operands.h"
+#include "search_polish.h"
 #include "truncation.h"
 
 namespace gateway {
@@ -65,6 +67,8 @@ struct RestartPlan {
   double function_tolerance = 0.0;
   double stall_limit = 0.0;
   double sweep_points = 0.0;  // 0: no pass along the axes
+  bool polish_inside = false;  // the module polishes a run's point (no integers, no constraints)
+  double polish_cap = 0.0;
   bool evolution = false;  // the evolution phase follows run 0 and the pass
 };
 
@@ -91,6 +95,8 @@ struct Phase {
   double best;
   double engine_status;
   double best_so_far;
+  double polish_evaluations = 0.0;
+  double polish_best = NAN;
 };
 
 bool is_whole_non_negative(double value) { return value >= 0.0 && value < INFINITY && value == std::floor(value); }
@@ -195,6 +201,8 @@ std::shared_ptr<const RestartPlan> read_plan(const SearchCall& call, const Struc
   plan.sweep_points = fields.number("sweepPoints", "0 or a whole number >= 2",
                                     [](double v) { return v == 0.0 || (v >= 2.0 && v < 1.0e9 && v == std::floor(v)); });
   plan.evolution = fields.flag("evolution");
+  plan.polish_inside = fields.flag("polishInside");
+  plan.polish_cap = fields.number("polishCap", "a whole number >= 0", is_whole_non_negative);
   return kept;
 }
 
@@ -247,6 +255,10 @@ struct LeftRun {
   double seed = NAN;
   bool pass_left = false;
   bool polish_pass = false;
+  // the polish's iterations made here, when the caller goes on with them
+  bool resumed = false;
+  RealPolishOutcome polish;
+  const char* ended = "";  // the search ended here: 'stall', 'engine' or the record's stop
 };
 
 // Whether the caller's loop runs something else than an annealing run
@@ -446,6 +458,77 @@ LeftRun run_restarts(SearchCall& call, const RestartPlan& plan, RestartLoop& loo
                           (std::isnan(before) || fval < before);
     const bool stalls = !std::isnan(before) && !(before - best_f > plan.function_tolerance * (1.0 + std::fabs(best_f)));
     const double stalled = stalls ? loop.stalled + 1.0 : 0.0;
+    if (!ends && polished && plan.polish_inside) {
+      // The polish of the run's point, as the caller's polish_real makes it
+      // (the iterations of "search polish"); should it need the caller's
+      // searches along an edge or one axis at a time, the caller goes on
+      // from its iterations with the run untaken.
+      const double share = std::fmin(plan.budget - used, plan.polish_cap);
+      std::vector<std::size_t> rows;
+      const SearchProblem& problem = call.problem();
+      for (std::size_t i = 0; i < problem.lower.size(); ++i) {
+        if (problem.upper[i] > problem.lower[i]) rows.push_back(i);
+      }
+      RealPolishOutcome polish;
+      bool stopped_in_polish = false;
+      if (rows.empty()) {
+        polish.bf = fval;
+      } else {
+        try {
+          polish = polish_reals_through_record(call, rows, outcome.best_x, fval, share, plan.function_tolerance,
+                                               COMMAND);
+        } catch (const IdentifiedError& error) {
+          if (std::strcmp(error.identifier(), "vorlin:searchStop") != 0) throw;
+          stopped_in_polish = true;
+        }
+        if (!stopped_in_polish && ((polish.saw_invalid && polish.used < share) ||
+                                   std::strcmp(polish.reason, "no descent") == 0)) {
+          last.left = true;
+          last.outcome = std::move(outcome);
+          last.kind = kind;
+          last.seed = seed;
+          last.resumed = true;
+          last.polish = std::move(polish);
+          return last;
+        }
+      }
+      // the run's outcome taken, then the record's count and best point
+      loop.last_status = static_cast<double>(outcome.engine_status);
+      if (moves_best) {
+        loop.best_f = best_f;
+        loop.best_x = outcome.best_x;
+      }
+      Phase phase{kind, seed, evaluations, fval, static_cast<double>(outcome.engine_status), loop.best_f};
+      loop.used = static_cast<double>(call.evaluations());
+      if (call.has_best() && (std::isnan(loop.best_f) || call.best_cost() < loop.best_f)) {
+        loop.best_f = call.best_cost();
+        loop.best_x = call.best_x();
+      }
+      phase.polish_evaluations = loop.used - used;
+      phase.polish_best = stopped_in_polish ? loop.best_f : polish.bf;
+      phase.best_so_far = loop.best_f;
+      phases.push_back(phase);
+      if (call.stopped()) {
+        last.ended = stop_name(call.stop());
+        return last;
+      }
+      loop.k += 1.0;
+      if (loop.evolution_part == 1.0) loop.evolution_part = 2.0;
+      if (phase.evaluations + phase.polish_evaluations == 0.0) {
+        last.ended = "engine";  // nothing more can be learnt
+        return last;
+      }
+      const bool stalls_after = !std::isnan(before) &&
+                                !(before - loop.best_f > plan.function_tolerance * (1.0 + std::fabs(loop.best_f)));
+      loop.stalled = stalls_after ? loop.stalled + 1.0 : 0.0;
+      loop.invalid_runs = outcome.engine_status == 4 ? loop.invalid_runs + 1.0 : 0.0;
+      if (loop.stalled >= plan.stall_limit) {
+        // every stalled run gave up on too many invalid points in a row
+        last.ended = loop.invalid_runs >= loop.stalled ? "engine" : "stall";
+        return last;
+      }
+      continue;
+    }
     if (ends || polished || evaluations == 0.0 || stalled >= plan.stall_limit) {
       last.left = true;
       last.outcome = std::move(outcome);
@@ -483,8 +566,8 @@ HostArray phases_struct(const std::vector<Phase>& phases) {
     mxSetField(to, at, "evaluations", new_scalar(phase.evaluations).release());
     mxSetField(to, at, "best", new_scalar(phase.best).release());
     mxSetField(to, at, "engineStatus", new_scalar(phase.engine_status).release());
-    mxSetField(to, at, "polishEvaluations", new_scalar(0.0).release());
-    mxSetField(to, at, "polishBest", new_scalar(NAN).release());
+    mxSetField(to, at, "polishEvaluations", new_scalar(phase.polish_evaluations).release());
+    mxSetField(to, at, "polishBest", new_scalar(phase.polish_best).release());
     mxSetField(to, at, "bestSoFar", new_scalar(phase.best_so_far).release());
   }
   return array;
@@ -532,7 +615,7 @@ HostArray restarts_through_record(SearchCall& call, const mxArray* operand) {
   const LeftRun last = run_restarts(call, *plan, loop, phases);
 
   const std::size_t n = call.dimension();
-  static const char* const names[] = {"phases", "state", "run", "kind", "seed", "polishPass"};
+  static const char* const names[] = {"phases", "state", "run", "kind", "seed", "polishPass", "polished", "ended"};
   OutputStruct result(names);
   result.set("phases", phases_struct(phases));
   result.set("state", state_struct(loop, n));
@@ -540,6 +623,22 @@ HostArray restarts_through_record(SearchCall& call, const mxArray* operand) {
   result.set_text("kind", last.kind);
   result.set("seed", last.seed);
   result.set("polishPass", HostArray(mxCreateLogicalScalar(last.polish_pass)));
+  if (last.resumed) {
+    static const char* const polished_names[] = {"x", "f", "used", "iterations", "reason", "sawInvalid"};
+    OutputStruct polished(polished_names);
+    HostArray bx = new_double_array(n, 1);
+    if (n > 0) std::copy_n(last.polish.bx.begin(), n, mxGetPr(bx.get()));
+    polished.set("x", std::move(bx));
+    polished.set("f", last.polish.bf);
+    polished.set("used", last.polish.used);
+    polished.set("iterations", static_cast<double>(last.polish.iterations));
+    polished.set_text("reason", last.polish.reason);
+    polished.set("sawInvalid", HostArray(mxCreateLogicalScalar(last.polish.saw_invalid)));
+    result.set("polished", polished.release());
+  } else {
+    result.set("polished", new_double_array(0, 0));
+  }
+  result.set_text("ended", last.ended);
   return result.release();
 }
 

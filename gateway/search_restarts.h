@@ -41,6 +41,9 @@
 //                 (0: no pass)
 //   evolution     the evolution phase follows run 0 and the pass (the
 //                 caller runs it while state.evolutionPart is 0)
+//   polishInside  the module polishes a run's point itself (a problem
+//                 without integers to move and without constraints)
+//   polishCap     the most evaluations of one polish
 //   state         the loop's state: k (the runs made), used, bestX, bestF
 //                 (NaN for none), stalled, invalidRuns, afterSample (the
 //                 next run starts from the best point a sample found),
@@ -56,6 +59,17 @@
 // counts its evaluations; its best is the cost where it ended, and the best
 // point is then the record's when that is lower.
 //
+// With polishInside, a run to polish is polished here, as polish_real
+// polishes it through the record (the iterations of "search polish" from
+// the run's best point over the moving variables, at most
+// min(budget - used, polishCap) evaluations), and its outcome is taken as
+// the caller takes a polished run: the phase's polishEvaluations and
+// polishBest, the record's count and best point, the stalls. Should the
+// polish need the caller's searches along an edge of invalid points or
+// one variable at a time, the run is left to the caller untaken, with
+// polished holding the iterations made (x, f, used, iterations, reason,
+// sawInvalid) for the caller to go on from.
+//
 // The first run is always made, after the pass when the pass is due.
 // Before each further run the command ends when the budget is spent, no
 // valid point is known, a sample or a part of the evolution phase would
@@ -69,7 +83,9 @@
 // NaN and bestSoFar), state (the state after those), run (the run left to
 // the caller, as 'search anneal' returns it, or []), kind and seed (that
 // run's start and seed; 'axes' and NaN for a pass left to the caller, ''
-// and NaN for none) and polishPass (the pass left is to be polished).
+// and NaN for none), polishPass (the pass left is to be polished), polished
+// (above, or []) and ended: '' while the search goes on, or why a polish
+// made here ended it ('stall', 'engine', or the record's stop).
 #ifndef VORLIN_GATEWAY_SEARCH_RESTARTS_H
 #define VORLIN_GATEWAY_SEARCH_RESTARTS_H
 

@@ -124,6 +124,7 @@ function run = budget_search(problem, search, budget)
                     'traceFile', opts.TraceFile, 'polish', opts.Polish, ...
                     'functionTolerance', opts.FunctionTolerance, 'stallLimit', stall_limit, ...
                     'sweepPoints', sweep_points * (sweep_points >= 20), ...
+                    'polishInside', reals_only && ~constrained, 'polishCap', polish_cap, ...
                     'evolution', plan >= evolution_from * (n + 1), 'state', []);
   record_stop = '';
   while used < budget
@@ -211,6 +212,11 @@ function run = budget_search(problem, search, budget)
     evolution_part = loop.evolutionPart;
     last_status = loop.lastStatus;
     swept = loop.swept;
+    if ~isempty(made.ended)
+      % the module polished a run's point and that ended the search
+      stop_reason = made.ended;
+      break;
+    end
     if isempty(made.run)
       if made.polishPass
         % the pass lowered the cost: polish its point
@@ -249,7 +255,8 @@ function run = budget_search(problem, search, budget)
     % polish a run that found a new best point: the others lie in basins
     % that hold a better point already
     if opts.Polish && ~isnan(r.fval) && used < budget && (isnan(before) || r.fval < before)
-      [phase.polishEvaluations, phase.polishBest] = polish_from(r.x, r.fval, min(budget - used, polish_cap));
+      [phase.polishEvaluations, phase.polishBest] = polish_from(r.x, r.fval, min(budget - used, polish_cap), ...
+                                                                made.polished);
       phase.bestSoFar = best_f;
       if stopped_at_take()
         phases(end + 1) = phase; %#ok<AGROW>
@@ -312,9 +319,13 @@ function run = budget_search(problem, search, budget)
     reason = state.stop;
   end
 
-  function [spent, polished] = polish_from(x, f, share)
+  function [spent, polished] = polish_from(x, f, share, resumed)
     % the polish of one point; a limit of the call that ends it leaves the
-    % best point in the record
+    % best point in the record. resumed: the iterations of polish_real that
+    % the module made already, or [] (the default)
+    if nargin < 4
+      resumed = [];
+    end
     first = used;
     try
       if constrained
@@ -322,7 +333,7 @@ function run = budget_search(problem, search, budget)
       elseif reals_only
         % polish_point without integers to move is one polish_real
         [~, polished] = polish_real(evaluate, x, f, problem.lb, problem.ub, ~isint(:) & (problem.ub > problem.lb), ...
-                                    share, opts.FunctionTolerance, search);
+                                    share, opts.FunctionTolerance, search, resumed);
       else
         [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
                                      opts.FunctionTolerance, search);

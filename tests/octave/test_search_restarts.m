@@ -19,11 +19,14 @@ function f = logged(x, g)
   f = g(x);
 end
 
-function [phases, state, run, kind, seed, polish_pass] = one_by_one(id, plan, box)
+function [phases, state, run, kind, seed, polish_pass, polished, ended] = one_by_one(id, plan, box)
   % the contract of 'search restarts', one 'search anneal' per run, the
-  % options from engine_settings_for, the pass by axis_sweep
+  % options from engine_settings_for, the pass by axis_sweep, the polish
+  % by 'search polish'
   state = plan.state;
   polish_pass = false;
+  polished = [];
+  ended = "";
   phases = struct("start", {}, "seed", {}, "evaluations", {}, "best", {}, "engineStatus", {}, ...
                   "polishEvaluations", {}, "polishBest", {}, "bestSoFar", {});
   run = [];
@@ -107,9 +110,76 @@ function [phases, state, run, kind, seed, polish_pass] = one_by_one(id, plan, bo
     if ~isnan(before) && ~(before - best > plan.functionTolerance * (1 + abs(best)))
       stalled = state.stalled + 1;
     end
-    if r.engineStatus == 7 || ~any(strcmp(r.ended, {"engine", "share"})) ...
-       || plan.polish && ~isnan(r.fval) && used < plan.budget && (isnan(before) || r.fval < before) ...
-       || r.evaluations == 0 || stalled >= plan.stallLimit
+    ends = r.engineStatus == 7 || ~any(strcmp(r.ended, {"engine", "share"}));
+    to_polish = plan.polish && ~isnan(r.fval) && used < plan.budget && (isnan(before) || r.fval < before);
+    if ~ends && to_polish && plan.polishInside
+      share = min(plan.budget - used, plan.polishCap);
+      idx = find(box.ub > box.lb);
+      stopped_in = false;
+      p = struct("x", r.x, "f", r.fval, "used", 0, "iterations", 0, "reason", "", "sawInvalid", false);
+      if ~isempty(idx)
+        try
+          [p.x, p.f, p.used, p.iterations, p.reason, p.sawInvalid] = vorlin("search polish", id, ...
+              struct("x", r.x, "f", r.fval, "index", idx, "lower", box.lb, "upper", box.ub, ...
+                     "width", box.ub(idx) - box.lb(idx), "budget", share, "tolf", plan.functionTolerance));
+        catch err
+          if ~strcmp(err.identifier, "vorlin:searchStop")
+            rethrow(err);
+          end
+          stopped_in = true;
+        end
+        if ~stopped_in && (p.sawInvalid && p.used < share || strcmp(p.reason, "no descent"))
+          run = r;
+          polished = p;
+          return;
+        end
+      end
+      state.lastStatus = r.engineStatus;
+      if moves
+        state.bestF = best;
+        state.bestX = r.x;
+      end
+      record = vorlin("search state", id);
+      polish_used = record.evaluations - used;
+      state.used = record.evaluations;
+      if ~isnan(record.fval) && (isnan(state.bestF) || record.fval < state.bestF)
+        state.bestF = record.fval;
+        state.bestX = record.x;
+      end
+      polish_best = p.f;
+      if stopped_in
+        polish_best = state.bestF;
+      end
+      phases(end + 1) = struct("start", kind, "seed", seed, "evaluations", r.evaluations, "best", r.fval, ...
+                               "engineStatus", r.engineStatus, "polishEvaluations", polish_used, ...
+                               "polishBest", polish_best, "bestSoFar", state.bestF);
+      kind = "";
+      seed = NaN;
+      if ~isempty(record.stop)
+        ended = record.stop;
+        return;
+      end
+      state.k = state.k + 1;
+      if state.evolutionPart == 1
+        state.evolutionPart = 2;
+      end
+      if r.evaluations + polish_used == 0
+        ended = "engine";
+        return;
+      end
+      state.stalled = (~isnan(before) && ~(before - state.bestF > plan.functionTolerance * (1 + abs(state.bestF)))) ...
+                      * (state.stalled + 1);
+      state.invalidRuns = (r.engineStatus == 4) * (state.invalidRuns + 1);
+      if state.stalled >= plan.stallLimit
+        ended = "stall";
+        if state.invalidRuns >= state.stalled
+          ended = "engine";
+        end
+        return;
+      end
+      continue;
+    end
+    if ends || to_polish || r.evaluations == 0 || stalled >= plan.stallLimit
       run = r;
       return;
     end
@@ -150,10 +220,14 @@ function [calls, record, trace] = drive(g, box, limits, plan, by_module)
     elseif by_module
       made = vorlin("search restarts", id, plan.state);   % the record keeps the plan
     else
-      [made.phases, made.state, made.run, made.kind, made.seed, made.polishPass] = one_by_one(id, plan, box);
+      [made.phases, made.state, made.run, made.kind, made.seed, made.polishPass, made.polished, made.ended] = ...
+          one_by_one(id, plan, box);
     end
     calls{end + 1} = made;
     state = made.state;
+    if ~isempty(made.ended)
+      break;
+    end
     if isempty(made.run)
       if state.used >= plan.budget || strcmp(made.kind, "axes") && ~isempty(vorlin("search state", id).stop)
         break;
@@ -193,6 +267,13 @@ function [calls, record, trace] = drive(g, box, limits, plan, by_module)
 end
 
 bowl = @(x) sum((x - 0.3) .^ 2);
+function f = walled(x)
+  % a bowl whose minimum lies past an edge of invalid points
+  f = sum((x - 0.3) .^ 2);
+  if x(1) > 0.2
+    f = NaN;
+  end
+end
 rastrigin = @(x) 10 * numel(x) + sum(x .^ 2 - 10 * cos(2 * pi * x));
 box2 = struct("lb", [-1; -1], "ub", [1; 1], "types", [-1; -1], "outputs", 1, "asRow", false, ...
               "errorsAsInvalid", false);
@@ -211,7 +292,7 @@ plan_for = @(box, budget, round) struct( ...
   "plan", round, "budget", budget, "wholeBox", [1, 1e-6], "aroundBest", [1e-3, 1e-9], ...
   "aroundBestWarm", [1e-3, 1e-9], "fromRandom", [1e-4, 1e-9], "costRatio", 1, "randomOnly", false, ...
   "engine", struct(), "traceFile", "", "polish", false, "functionTolerance", 1e-6, "stallLimit", Inf, ...
-  "sweepPoints", 0, "evolution", false, "state", state0(numel(box.lb)));
+  "sweepPoints", 0, "evolution", false, "polishInside", false, "polishCap", 600, "state", state0(numel(box.lb)));
 p2 = plan_for(box2, 1000, 1000);
 p5 = plan_for(box5, 3000, 3000);
 p10 = plan_for(box10, 10000, 30000);
@@ -239,6 +320,12 @@ cases = {
   "pass, then runs",          rastrigin, box5,  free, p5, {"sweepPoints", 40}
   "pass, then a polished run", rastrigin, box5, free, p5, {"sweepPoints", 8, "polish", true}
   "pass polished",            rastrigin, box10, free, p10, {"sweepPoints", 20, "polish", true, "firstShare", 0.005}
+  "polished inside",          rastrigin, box2,  free, p2, {"polish", true, "polishInside", true}
+  "polished inside, stalls",  bowl,      box2,  free, p2, {"polish", true, "polishInside", true, "stallLimit", 2, "functionTolerance", 1e-3}
+  "polished inside, 10 variables", rastrigin, box10, free, p10, {"polish", true, "polishInside", true, "polishCap", 2200}
+  "cap inside a polish",      bowl,      box2,  setfield(free, "maxEvaluations", 160), p2, {"polish", true, "polishInside", true}
+  "objective limit in a polish", bowl,   box2,  setfield(free, "objectiveLimit", 1e-12), p2, {"polish", true, "polishInside", true}
+  "invalid points: the caller goes on", @walled, box2, free, p2, {"polish", true, "polishInside", true}
   "cap inside the pass",      rastrigin, box2,  setfield(free, "maxEvaluations", 250), p2, {"sweepPoints", 100}
   "stop request in the pass", rastrigin, box5,  stop_at(470), p5, {"sweepPoints", 40}
   "random only",              rastrigin, box5,  free, p5, {"randomOnly", true}
@@ -270,7 +357,8 @@ for c = 1:rows(cases)
   if ~isempty(record.stop)
     % nothing was evaluated once the call stopped
     last = by_module{end};
-    expect_true(~isempty(last.run) && strcmp(last.run.ended, record.stop) || strcmp(last.kind, "axes"), ...
+    expect_true(~isempty(last.run) && strcmp(last.run.ended, record.stop) || strcmp(last.kind, "axes") ...
+                || strcmp(last.ended, record.stop), ...
                 [name ": the stop ends the sequence"]);
   end
 end
@@ -322,6 +410,8 @@ refused = {
   "traceFile",    repmat("a", 1, 80), "plan.traceFile must be a name of at most 79 characters."
   "stallLimit",   0,               "plan.stallLimit must be a whole number >= 1 or Inf."
   "sweepPoints",  1,               "plan.sweepPoints must be 0 or a whole number >= 2."
+  "polishInside", "yes",           "plan.polishInside must be a logical scalar."
+  "polishCap",    -1,              "plan.polishCap must be a whole number >= 0."
   "evolution",    [],              "plan.evolution must be a logical scalar."
   "state",        rmfield(p2.state, "swept"), "plan.state.swept is missing."
   "state",        1,               "plan.state must be a 1x1 struct."
