@@ -19,9 +19,11 @@ function run = budget_search(problem, search, budget)
   %   described once, in help vorlin_minimize. This function states it and
   %   decides the phases; the module makes the annealing runs and the pass
   %   along the axes after run 0 (vorlin('search restarts', ...), one after
-  %   the other while none needs this side) and hands back the one whose
-  %   outcome this side acts on: a polish, a stop, the stall limit. The
-  %   polish is polish_point.
+  %   the other while none needs this side), and on a problem without
+  %   integers to move or constraints the polish of a run's point too; it
+  %   hands back the one whose outcome this side acts on: a polish, a stop,
+  %   the stall limit. This side's polish is polish_point (polish_real when
+  %   there are no integers to move).
   %
   %   run has the fields x, fval (the best valid point and its cost; NaN
   %   when none), engineStatus (of the last run), funcCount, stopReason
