@@ -1,6 +1,8 @@
-% 'search restarts': the annealing runs it makes one after the other, and
-% the pass along the axes after run 0, are the runs that the schedule
-% makes one 'search anneal' each and the reference pass (axis_sweep) (the
+% 'search restarts': the annealing runs it makes one after the other, the
+% pass along the axes after run 0 and the polish of a run's point (without
+% integers or constraints) are the runs that the schedule makes one
+% 'search anneal' each, the reference pass (axis_sweep) and the polish of
+% 'search polish' with the outcome taken as budget_search takes it (the
 % same points in the same order, the same phases, state and run left to
 % the caller, the same trace), whichever ends the sequence: the budget, a
 % polish, the stall limit, the evolution phase next, or a limit of the
@@ -308,6 +310,10 @@ later.bestF = bowl(later.bestX);
 later.afterSample = true;
 later.stalled = 1;
 later.evolutionPart = 1;
+% one stalled run made, the best point near the minimum: the next run
+% lowers the cost by less than the tolerance, and its polish too
+near_best = setfield(setfield(setfield(setfield(setfield(setfield(p2.state, "k", 1), "used", 0), ...
+                     "bestX", [0.31; 0.3]), "bestF", bowl([0.31; 0.3])), "stalled", 1), "lastStatus", 0);
 stop_at = @(count) setfield(setfield(free, "progress", @(v, x) v.evaluations >= count), "progressEvery", 1);
 
 %   name, fun, box, limits, plan changes {field, value, ...}
@@ -322,6 +328,7 @@ cases = {
   "pass polished",            rastrigin, box10, free, p10, {"sweepPoints", 20, "polish", true, "firstShare", 0.005}
   "polished inside",          rastrigin, box2,  free, p2, {"polish", true, "polishInside", true}
   "polished inside, stalls",  bowl,      box2,  free, p2, {"polish", true, "polishInside", true, "stallLimit", 2, "functionTolerance", 1e-3}
+  "a polished run stalls",    bowl,      box2,  free, p2, {"polish", true, "polishInside", true, "stallLimit", 2, "functionTolerance", 1e-3, "state", near_best}
   "polished inside, 10 variables", rastrigin, box10, free, p10, {"polish", true, "polishInside", true, "polishCap", 2200}
   "cap inside a polish",      bowl,      box2,  setfield(free, "maxEvaluations", 160), p2, {"polish", true, "polishInside", true}
   "objective limit in a polish", bowl,   box2,  setfield(free, "objectiveLimit", 1e-12), p2, {"polish", true, "polishInside", true}
@@ -368,6 +375,19 @@ made = drive(rastrigin, box10, free, setfield(setfield(setfield(p10, "sweepPoint
                                                "firstShare", 0.005), true);
 expect_true(strcmp(made{2}.kind, "axes") && made{2}.polishPass && isempty(made{2}.run) ...
             && strcmp(made{2}.phases(end).start, "axes"), "the pass left to polish");
+
+% A polished run that stalls ends the search in the module; a polish that
+% meets invalid points is left to the caller with the iterations made.
+inside = setfield(setfield(p2, "polish", true), "polishInside", true);
+made = drive(bowl, box2, free, setfield(setfield(setfield(inside, "stallLimit", 2), "functionTolerance", 1e-3), ...
+                                        "state", near_best), true);
+last = made{end};
+expect_true(strcmp(last.ended, "stall") && numel(last.phases) == 1 && last.phases(1).polishEvaluations > 0 ...
+            && isempty(last.run), "a polished run that stalls ends the search here");
+made = drive(@walled, box2, free, inside, true);
+left = made{1};
+expect_true(~isempty(left.run) && left.polished.sawInvalid && left.polished.used > 0 && strcmp(left.kind, "x0") ...
+            && isempty(left.phases) && left.state.used == 0, "a polish that met invalid points is left to the caller");
 
 % The limits end the sequence inside a run, and the stop is the record's.
 [made, record] = drive(rastrigin, box5, setfield(free, "maxEvaluations", 1234), p5, true);
