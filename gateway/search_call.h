@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constraint_layer.h"
@@ -21,6 +22,10 @@
 #include "qox_usr_qox.h"
 
 namespace gateway {
+
+// The strategy of "search restarts", kept by the record from the command's
+// first call (search_restarts.cpp).
+struct RestartPlan;
 
 // Why the call stopped; once set it stays (the stop is sticky).
 enum class SearchStop { none, max_evaluations, max_time, objective_limit, stop_request, immediate_exit };
@@ -185,6 +190,10 @@ class SearchCall {
   // The annealing run under way, or null.
   RecordRun* run() { return run_; }
 
+  // The strategy of "search restarts" once a call of it gave one, or null.
+  const std::shared_ptr<const RestartPlan>& restart_plan() const { return restart_plan_; }
+  void keep_restart_plan(std::shared_ptr<const RestartPlan> plan) { restart_plan_ = std::move(plan); }
+
   // Marks the record in use by one evaluating command and gives the
   // evaluator its point argument for that command's lifetime, and the
   // annealing run, if any, for the same time; the run's engine counts are
@@ -245,6 +254,7 @@ class SearchCall {
   bool in_use_ = false;
   mxArray* inputs_[2] = {};  // fun, then the point argument of the command under way
   RecordRun* run_ = nullptr;
+  std::shared_ptr<const RestartPlan> restart_plan_;
 };
 
 }  // namespace gateway

@@ -279,26 +279,14 @@ double host_norm(const std::vector<double>& v) {
 
 }  // namespace
 
-// The bounded quasi-Newton iterations of polish_real over the moving
-// parameters, every point through the record (help polish_real):
-//   [bx, bf, used, iterations, reason, sawInvalid] = vorlin('search polish', id, polish)
-// polish has the fields of 'search gradient' less central, and tolf. bx, bf
-// are the best point evaluated and its cost, never worse than x, f.
-void polish_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  const char* const command = "search polish";
-  if (nrhs != 3) refuse_operand(command, "it expects the record id and polish.");
-  const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
-  SearchCall& record = *call;
-  const std::size_t n = call->dimension();
-  const StructOperand operand(command, "polish", prhs[2]);
-  const PolishOperands polish = polish_operands(operand, n);
-  const double tolf = operand.number("tolf", "a real double scalar, not NaN", is_not_nan);
-  const PolishBox& box = polish.box;
-  const std::size_t m = box.rows.size();
-  const double budget = polish.budget;
+namespace {
 
-  std::vector<double> x = polish.x;
-  double f = polish.f;
+// The iterations of "search polish" from x (cost f) in box, at most budget
+// evaluations.
+RealPolishOutcome polish_in_box(SearchCall& record, const PolishBox& box, std::vector<double> x, double f,
+                                double budget, double tolf, const char* command) {
+  const std::size_t n = record.dimension();
+  const std::size_t m = box.rows.size();
   std::vector<double> bx = x;
   double bf = f;
   double used = 0.0;
@@ -456,12 +444,44 @@ void polish_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) 
       stalls = 0;
     }
   }
-  plhs[0] = double_matrix(bx, n, 1).release();
-  if (nlhs >= 2) plhs[1] = new_scalar(bf).release();
-  if (nlhs >= 3) plhs[2] = new_scalar(used).release();
-  if (nlhs >= 4) plhs[3] = new_scalar(static_cast<double>(iterations)).release();
-  if (nlhs >= 5) plhs[4] = mxCreateString(reason);
-  if (nlhs >= 6) plhs[5] = mxCreateLogicalScalar(saw_invalid);
+  return RealPolishOutcome{std::move(bx), bf, used, iterations, reason, saw_invalid};
+}
+
+}  // namespace
+
+RealPolishOutcome polish_reals_through_record(SearchCall& call, const std::vector<std::size_t>& rows,
+                                              const std::vector<double>& x, double f, double budget, double tolf,
+                                              const char* command) {
+  PolishBox box;
+  box.rows = rows;
+  box.lower = call.problem().lower;
+  box.upper = call.problem().upper;
+  // width = ub(idx) - lb(idx)
+  for (const std::size_t i : rows) box.width.push_back(box.upper[i] - box.lower[i]);
+  box.scalars = rows.size() == 1;
+  return polish_in_box(call, box, x, f, budget, tolf, command);
+}
+
+// The bounded quasi-Newton iterations of polish_real over the moving
+// parameters, every point through the record (help polish_real):
+//   [bx, bf, used, iterations, reason, sawInvalid] = vorlin('search polish', id, polish)
+// polish has the fields of 'search gradient' less central, and tolf. bx, bf
+// are the best point evaluated and its cost, never worse than x, f.
+void polish_command(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  const char* const command = "search polish";
+  if (nrhs != 3) refuse_operand(command, "it expects the record id and polish.");
+  const std::shared_ptr<SearchCall> call = free_record_of(command, prhs[1]);
+  const std::size_t n = call->dimension();
+  const StructOperand operand(command, "polish", prhs[2]);
+  const PolishOperands polish = polish_operands(operand, n);
+  const double tolf = operand.number("tolf", "a real double scalar, not NaN", is_not_nan);
+  const RealPolishOutcome outcome = polish_in_box(*call, polish.box, polish.x, polish.f, polish.budget, tolf, command);
+  plhs[0] = double_matrix(outcome.bx, n, 1).release();
+  if (nlhs >= 2) plhs[1] = new_scalar(outcome.bf).release();
+  if (nlhs >= 3) plhs[2] = new_scalar(outcome.used).release();
+  if (nlhs >= 4) plhs[3] = new_scalar(static_cast<double>(outcome.iterations)).release();
+  if (nlhs >= 5) plhs[4] = mxCreateString(outcome.reason);
+  if (nlhs >= 6) plhs[5] = mxCreateLogicalScalar(outcome.saw_invalid);
 }
 
 }  // namespace gateway

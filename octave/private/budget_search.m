@@ -17,24 +17,29 @@ function run = budget_search(problem, search, budget)
   %
   %   The schedule (the runs, their shares, seeds and temperatures) is
   %   described once, in help vorlin_minimize. This function states it and
-  %   decides the phases; the module makes the annealing runs
-  %   (vorlin('search restarts', ...), one after the other while none needs
-  %   this side) and hands back the one whose outcome this side acts on: a
-  %   polish, a stop, the stall limit. The polish is polish_point.
+  %   decides the phases; the module makes the annealing runs and the pass
+  %   along the axes after run 0 (vorlin('search restarts', ...), one after
+  %   the other while none needs this side), and on a problem without
+  %   integers to move or constraints the polish of a run's point too; it
+  %   hands back the one whose outcome this side acts on: a polish, a stop,
+  %   the stall limit. This side's polish is polish_point (polish_real when
+  %   there are no integers to move).
   %
   %   run has the fields x, fval (the best valid point and its cost; NaN
   %   when none), engineStatus (of the last run), funcCount, stopReason
   %   ('MaxFunctionEvaluations' when the budget is spent, 'stall', 'engine',
   %   or the record's stop: 'MaxTime', 'ObjectiveLimit', 'stopRequest',
   %   'immediateExit'), seed, stallRuns and phases: one element per run
-  %   with start ('x0', 'best', 'random', 'sample', 'evolution' or, with
-  %   constraints, 'feasibility': the constrained polish from the least
-  %   infeasible point while none is feasible), seed, evaluations,
+  %   with start ('x0', 'best', 'random', 'axes' (the pass along the
+  %   axes), 'sample', 'evolution' or, with constraints, 'feasibility': the
+  %   constrained polish from the least infeasible point while none is
+  %   feasible), seed, evaluations,
   %   best (its best cost, NaN for none), engineStatus, polishEvaluations,
   %   polishBest (NaN when not polished) and bestSoFar.
   opts = problem.opts;
   n = sum(problem.ub > problem.lb);
   isint = problem.types > 0;
+  reals_only = ~any(isint(:) & (problem.ub(:) > problem.lb(:)));
   % the costs of the columns of X through the record: Inf where a point is
   % invalid; a stop of the call before every point was evaluated raises
   % vorlin:searchStop, which unwinds the local search that asked
@@ -109,15 +114,21 @@ function run = budget_search(problem, search, budget)
   sweep_points = min(100, floor(0.1 * plan / max(n, 1)));
   evolution_part = 0;                  % 1, 2: between its parts; 3: done
   evolution_best = NaN;
-  % the strategy of the annealing runs (vorlin('search restarts', ...)),
-  % with the state of this loop added before each use
+  % the strategy of the annealing runs and of the pass along the axes
+  % (vorlin('search restarts', ...)), with the state of this loop added:
+  % the record keeps it from the first call, and the later calls give the
+  % state alone
   restarts = struct('n', n, 'x0', problem.x0, 'seed', opts.Seed, 'seedStep', 7919, ...
                     'firstShare', first_share, 'restartShare', restart_share, 'minRun', min_run, ...
                     'plan', plan, 'budget', budget, 'wholeBox', whole_box, 'aroundBest', around_best, ...
                     'aroundBestWarm', around_best_warm, 'fromRandom', from_random, ...
                     'costRatio', around_best_cost_ratio, 'randomOnly', random_only, 'engine', opts.Engine, ...
                     'traceFile', opts.TraceFile, 'polish', opts.Polish, ...
-                    'functionTolerance', opts.FunctionTolerance, 'stallLimit', stall_limit);
+                    'functionTolerance', opts.FunctionTolerance, 'stallLimit', stall_limit, ...
+                    'sweepPoints', sweep_points * (sweep_points >= 20), ...
+                    'polishInside', reals_only && ~constrained, 'polishCap', polish_cap, ...
+                    'evolution', plan >= evolution_from * (n + 1), 'state', []);
+  record_stop = '';
   while used < budget
     if k > 0 && isnan(best_f) && constrained && feasibility_tried < k
       % from the least infeasible point towards the constraints
@@ -143,17 +154,10 @@ function run = budget_search(problem, search, budget)
       after_sample = true;
       continue;
     end
-    if k > 0 && ~swept && ~isnan(best_f) && sweep_points >= 20
-      % one pass along the axes from the best point: on a cost that is a
-      % sum over its variables it finds every variable's basin at once
-      swept = true;
-      phases(end + 1) = sweep(); %#ok<AGROW>
-      if call_stopped()
-        break;
-      end
-      continue;
-    end
-    if k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
+    % the pass along the axes from the best point comes before the phases
+    % below; the module makes it before its next annealing run
+    pass_due = k > 0 && ~swept && ~isnan(best_f) && sweep_points >= 20;
+    if ~pass_due && k > 0 && evolution_part == 0 && plan >= evolution_from * (n + 1)
       % the first part of the evolution phase, after run 0 (and the
       % sample that finds a valid point when run 0 found none); unless it
       % lowers the best cost, the annealing runs get the rest
@@ -169,7 +173,7 @@ function run = budget_search(problem, search, budget)
       end
       continue;
     end
-    if evolution_part == 2
+    if evolution_part == 2 && ~pass_due
       % the annealing run after the first part: unless it lowered the
       % evolution's best cost, the second part follows, its runs going on
       % with the population where the first part left it
@@ -186,14 +190,18 @@ function run = budget_search(problem, search, budget)
     % the annealing runs: run 0, then the restarts; the module makes them
     % one after the other as long as none needs this side, and leaves the
     % outcome of one that does to the code below
-    restarts.state = struct('k', k, 'used', used, 'bestX', best_x, 'bestF', best_f, 'stalled', stalled, ...
-                            'invalidRuns', invalid_runs, 'afterSample', after_sample, ...
-                            'evolutionPart', evolution_part, 'lastStatus', last_status);
-    restarts.sweepNext = ~swept && sweep_points >= 20;
-    restarts.evolveNext = evolution_part == 0 && plan >= evolution_from * (n + 1);
+    carried = struct('k', k, 'used', used, 'bestX', best_x, 'bestF', best_f, 'stalled', stalled, ...
+                     'invalidRuns', invalid_runs, 'afterSample', after_sample, ...
+                     'evolutionPart', evolution_part, 'lastStatus', last_status, 'swept', swept);
     % fun's own errors and the module's refusals of its outputs pass
     % through unchanged
-    made = vorlin('search restarts', search, restarts);
+    if isempty(restarts)
+      made = vorlin('search restarts', search, carried);
+    else
+      restarts.state = carried;
+      made = vorlin('search restarts', search, restarts);
+      restarts = [];
+    end
     phases = [phases, made.phases]; %#ok<AGROW>
     loop = made.state;
     k = loop.k;
@@ -205,7 +213,22 @@ function run = budget_search(problem, search, budget)
     after_sample = loop.afterSample;
     evolution_part = loop.evolutionPart;
     last_status = loop.lastStatus;
+    swept = loop.swept;
+    if ~isempty(made.ended)
+      % the module polished a run's point and that ended the search
+      stop_reason = made.ended;
+      break;
+    end
     if isempty(made.run)
+      if made.polishPass
+        % the pass lowered the cost: polish its point
+        [phases(end).polishEvaluations, phases(end).polishBest] = polish_from(best_x, best_f, ...
+                                                                              min(budget - used, polish_cap));
+        phases(end).bestSoFar = best_f;
+      end
+      if strcmp(made.kind, 'axes') && call_stopped()
+        break;
+      end
       continue;
     end
     r = made.run;
@@ -234,9 +257,10 @@ function run = budget_search(problem, search, budget)
     % polish a run that found a new best point: the others lie in basins
     % that hold a better point already
     if opts.Polish && ~isnan(r.fval) && used < budget && (isnan(before) || r.fval < before)
-      [phase.polishEvaluations, phase.polishBest] = polish_from(r.x, r.fval, min(budget - used, polish_cap));
+      [phase.polishEvaluations, phase.polishBest] = polish_from(r.x, r.fval, min(budget - used, polish_cap), ...
+                                                                made.polished);
       phase.bestSoFar = best_f;
-      if call_stopped()
+      if stopped_at_take()
         phases(end + 1) = phase; %#ok<AGROW>
         break;
       end
@@ -283,19 +307,35 @@ function run = budget_search(problem, search, budget)
     end
   end
 
+  function yes = stopped_at_take()
+    % call_stopped right after take_record, from the state it read
+    yes = ~isempty(record_stop);
+    if yes
+      stop_reason = record_stop;
+    end
+  end
+
   function reason = stopped()
     % the record's stop: '' while the call may go on
     state = vorlin('search state', search);
     reason = state.stop;
   end
 
-  function [spent, polished] = polish_from(x, f, share)
+  function [spent, polished] = polish_from(x, f, share, resumed)
     % the polish of one point; a limit of the call that ends it leaves the
-    % best point in the record
+    % best point in the record. resumed: the iterations of polish_real that
+    % the module made already, or [] (the default)
+    if nargin < 4
+      resumed = [];
+    end
     first = used;
     try
       if constrained
         constrained_polish(search, problem, x, share);
+      elseif reals_only
+        % polish_point without integers to move is one polish_real
+        [~, polished] = polish_real(evaluate, x, f, problem.lb, problem.ub, ~isint(:) & (problem.ub > problem.lb), ...
+                                    share, opts.FunctionTolerance, search, resumed);
       else
         [~, polished] = polish_point(evaluate, x, f, problem.lb, problem.ub, isint, share, ...
                                      opts.FunctionTolerance, search);
@@ -318,6 +358,7 @@ function run = budget_search(problem, search, budget)
     % the count and the best point from the record, after evaluations made
     % outside an annealing run; only a lower cost moves the best point
     state = vorlin('search state', search);
+    record_stop = state.stop;
     used = state.evaluations;
     if ~isnan(state.fval) && (isnan(best_f) || state.fval < best_f)
       best_f = state.fval;
@@ -335,21 +376,6 @@ function run = budget_search(problem, search, budget)
     phase = struct('start', 'feasibility', 'seed', opts.Seed, 'evaluations', 0, 'best', NaN, ...
                    'engineStatus', NaN, 'polishEvaluations', used - start_used, 'polishBest', best_f, ...
                    'bestSoFar', best_f);
-  end
-
-  function phase = sweep()
-    % the pass along the axes, and the polish of its point when it lowered
-    % the cost
-    before = best_f;
-    start_used = used;
-    swept_to = axis_sweep(problem, search, best_x, best_f, sweep_points);
-    take_record();
-    phase = struct('start', 'axes', 'seed', opts.Seed, 'evaluations', used - start_used, 'best', swept_to.f, ...
-                   'engineStatus', NaN, 'polishEvaluations', 0, 'polishBest', NaN, 'bestSoFar', best_f);
-    if opts.Polish && ~swept_to.stop && best_f < before && used < budget
-      [phase.polishEvaluations, phase.polishBest] = polish_from(best_x, best_f, min(budget - used, polish_cap));
-      phase.bestSoFar = best_f;
-    end
   end
 
   function phase = evolve(share, first_restart)

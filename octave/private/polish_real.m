@@ -1,9 +1,10 @@
-function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record)
+function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record, resumed)
   % POLISH_REAL  Bounded quasi-Newton search over the parameters marked in
   % FREE; the others stay where they are.
   %
   %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf)
   %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record)
+  %   [x, f, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget, tolf, record, resumed)
   %
   %   evaluate  handle: f = evaluate(X) gives the costs of the columns of X,
   %             Inf where a point is invalid
@@ -15,6 +16,10 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %           or [] (the default): with an id the module takes the
   %           iterations itself ('search polish'), the same points in the
   %           same order; the edge and compass searches stay here
+  %   resumed what 'search polish' gave for these operands when the module
+  %           made its iterations already (fields x, f, used, iterations,
+  %           reason, sawInvalid), or [] (the default): the search goes on
+  %           from there
   %
   %   The gradient comes from forward differences (backward at an upper
   %   bound), switched to central differences once forward steps stop
@@ -28,6 +33,9 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   %   row made only short steps, or none, beside invalid points.
   if nargin < 9
     record = [];
+  end
+  if nargin < 10
+    resumed = [];
   end
   used = 0;
   bx = x;
@@ -48,7 +56,14 @@ function [bx, bf, used, info] = polish_real(evaluate, x, f, lb, ub, free, budget
   counted = 0;
   at_edge = 0;                   % iterations in a row whose steps met them
   ok = false;
-  if ~isempty(record)
+  if ~isempty(resumed)
+    bx = resumed.x;
+    bf = resumed.f;
+    used = resumed.used;
+    info.iterations = resumed.iterations;
+    info.reason = resumed.reason;
+    saw_invalid = resumed.sawInvalid;
+  elseif ~isempty(record)
     % the module takes the iterations below, the same points in the same
     % order: each statement here costs about as much as a cheap evaluation
     [bx, bf, used, info.iterations, info.reason, saw_invalid] = vorlin('search polish', record, ...

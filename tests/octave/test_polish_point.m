@@ -168,8 +168,11 @@ for k = 1:24
 end
 for k = 1:rows(walks)
   [name, g, x0, lb, ub, isint, budget, cap] = walks{k, :};
-  answers = cell(1, 2);
-  for way = 1:2
+  % 1: this side alone; 2: the module's iterations; 3 (reals only): those
+  % made first, as 'search restarts' makes them, and polish_real resumed
+  ways = 2 + ~any(isint);
+  answers = cell(1, ways);
+  for way = 1:ways
     POLISH_LOG = zeros(numel(x0), 0);
     box = struct("lb", lb, "ub", ub, "types", 2 * isint - 1, "outputs", 1, "asRow", false, "errorsAsInvalid", false);
     limits = struct("maxEvaluations", cap, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, ...
@@ -184,7 +187,18 @@ for k = 1:rows(walks)
     f = [];
     used = [];
     try
-      [x, f, used] = polish_point(@(X) vorlin("search evaluate", id, X), x0, g(x0), lb, ub, isint, budget, 1e-12, record);
+      if way < 3
+        [x, f, used] = polish_point(@(X) vorlin("search evaluate", id, X), x0, g(x0), lb, ub, isint, budget, 1e-12, record);
+      else
+        free = ~isint & (ub > lb);
+        idx = find(free(:));
+        made = struct();
+        [made.x, made.f, made.used, made.iterations, made.reason, made.sawInvalid] = vorlin("search polish", id, ...
+            struct("x", x0, "f", g(x0), "index", idx, "lower", lb, "upper", ub, "width", ub(idx) - lb(idx), ...
+                   "budget", budget, "tolf", 1e-12));
+        [x, f, used] = polish_real(@(X) vorlin("search evaluate", id, X), x0, g(x0), lb, ub, free, budget, 1e-12, ...
+                                   id, made);
+      end
     catch err
       stop = err.identifier;
     end
@@ -194,6 +208,9 @@ for k = 1:rows(walks)
   expect_true(isequal(answers{1}{1}, answers{2}{1}), "%s: the module's polish evaluates other points", name);
   expect_true(isequal(answers{1}(2:end), answers{2}(2:end)), "%s: the module's polish ends otherwise", name);
   expect_equal(answers{2}{3}, ifelse_answer(isfinite(cap), "vorlin:searchStop", ""), [name ": how the polish ended"]);
+  if ways == 3
+    expect_true(isequal(answers{1}, answers{3}), "%s: the polish resumed from the module's iterations differs", name);
+  end
 end
 
 % Bad operands of 'search polish' are refused by name.

@@ -1,6 +1,9 @@
 function result = axis_sweep(problem, search, x, f, points)
-  % AXIS_SWEEP  One pass along the axes from x: for each free variable in
-  % turn, POINTS values spread evenly over its range (the middles of as
+  % AXIS_SWEEP  The pass along the axes as the module makes it inside
+  % vorlin('search restarts', ...), written out as the reference the tests
+  % hold the module's pass to. One pass along the axes from x: for each
+  % free variable in turn, POINTS values spread evenly over its range (the
+  % middles of as
   % many equal cells; for an integer variable its whole numbers, or as many
   % of them spread evenly), with the other variables where the pass has
   % taken them, evaluated as one batch through the call's record. The
@@ -20,8 +23,8 @@ function result = axis_sweep(problem, search, x, f, points)
   %   (true when a limit of the call ended the pass: the record then holds
   %   the best point).
   %
-  % Example (inside budget_search):
-  %   swept = axis_sweep(problem, search, best_x, best_f, 100);
+  % Example (on a record id whose box is lb, ub, types):
+  %   swept = axis_sweep(struct('lb', lb, 'ub', ub, 'types', types), id, x, f, 100);
   lb = problem.lb(:);
   ub = problem.ub(:);
   free = find(ub > lb)';
