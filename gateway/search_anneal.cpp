@@ -26,19 +26,7 @@ void apply_engine_options(const AnnealStart& start) {
   GatewayModuleState& state = module_state();
   const OptionPlaces places{state.settings, *state.options_record};
   for (const FittedOption& option : start.fitted) store_option_number(*option.row, places, option.value);
-  for (const GivenOption& option : start.given) {
-    try {
-      if (option.row == nullptr) raise_gateway_error("Error: The option name is invalid.");
-      store_option_value(*option.row, places, option.value);
-    } catch (const GatewayError& error) {
-      const char* reason = error.what();
-      if (std::strncmp(reason, "Error: ", 7) == 0) reason += 7;
-      char message[256];
-      std::snprintf(message, sizeof message, "Error: '%s': %s.%.60s: %s", start.command, start.given_operand,
-                    option.name, reason);
-      raise_gateway_error(message);
-    }
-  }
+  store_given_options(start.given, places, start.command, start.given_operand);
 }
 
 // Ends the trace of a run that the record ended from outside the engine,
@@ -63,6 +51,22 @@ std::vector<GivenOption> given_options_of(const mxArray* engine) {
     given.push_back(GivenOption{name, listed_option_row(name), mxGetFieldByNumber(engine, 0, k)});
   }
   return given;
+}
+
+void store_given_options(const std::vector<GivenOption>& given, const OptionPlaces& places, const char* command,
+                         const char* operand) {
+  for (const GivenOption& option : given) {
+    try {
+      if (option.row == nullptr) raise_gateway_error("Error: The option name is invalid.");
+      store_option_value(*option.row, places, option.value);
+    } catch (const GatewayError& error) {
+      const char* reason = error.what();
+      if (std::strncmp(reason, "Error: ", 7) == 0) reason += 7;
+      char message[256];
+      std::snprintf(message, sizeof message, "Error: '%s': %s.%.60s: %s", command, operand, option.name, reason);
+      raise_gateway_error(message);
+    }
+  }
 }
 
 double search_cost_function(double* x, double*, double*, double*, double*, long*, int*, int* cost_flag, int*,

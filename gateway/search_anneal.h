@@ -32,6 +32,11 @@ struct GivenOption {
 // its row.
 std::vector<GivenOption> given_options_of(const mxArray* engine);
 
+// Stores each given option as "set" takes it; one that "set" refuses ends
+// the command with an error that names command, operand and option.
+void store_given_options(const std::vector<GivenOption>& given, const OptionPlaces& places, const char* command,
+                         const char* operand);
+
 struct AnnealStart {
   std::vector<double> x0;
   double share = 0.0;             // most evaluations of this run

@@ -133,18 +133,7 @@ void read_engine_options(const StructOperand& operand, RestartPlan& plan) {
   char trace_name[QOX_OUT_FILE_SIZE] = {};
   record.Qox_Out_File = trace_name;
   const OptionPlaces places{settings, record};
-  for (const GivenOption& option : given) {
-    try {
-      if (option.row == nullptr) raise_gateway_error("Error: The option name is invalid.");
-      store_option_value(*option.row, places, option.value);
-    } catch (const GatewayError& error) {
-      const char* reason = error.what();
-      if (std::strncmp(reason, "Error: ", 7) == 0) reason += 7;
-      char message[256];
-      std::snprintf(message, sizeof message, "Error: '%s': plan.engine.%.60s: %s", COMMAND, option.name, reason);
-      raise_gateway_error(message);
-    }
-  }
+  store_given_options(given, places, COMMAND, "plan.engine");
 }
 
 RestartLoop read_state(const SearchCall& call, const StructOperand& state) {
