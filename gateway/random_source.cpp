@@ -78,6 +78,20 @@ double resettable_randflt(long* rand_seed, int reset) {
     return randflt(rand_seed);
   }
 
+  if (*rand_seed >= 0 && *rand_seed <= 0xFFFF) {
+    // After its first step every seed lies here, where a step is the low
+    // 16 bits of seed * 25173 + 13849 and the draw's slot is the high byte
+    // of the stepped seed: the same draw as below, without the division
+    // and the truncation.
+    const std::uint32_t picked = step(static_cast<std::uint32_t>(*rand_seed));
+    const std::uint32_t refill = step(picked);
+    const unsigned int slot = picked >> 8;
+    const double rranf = random_array[slot];
+    random_array[slot] = static_cast<double>(refill) / 65536.0;
+    *rand_seed = static_cast<long>(refill);
+    return rranf;
+  }
+
   const double u = myrand(rand_seed);
   // The low 8 bits of the truncated product pick the slot; for a seed in
   // 0..65535 this is the high byte of the new seed.

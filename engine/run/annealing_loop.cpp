@@ -1,6 +1,8 @@
 #include "run/annealing_loop.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "run/cost_sampling.h"
 #include "run/generation_attempts.h"
@@ -8,6 +10,12 @@
 #include "run/temperature_schedule.h"
 
 namespace {
+
+std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 // A limit of 0 means no limit; the count must go above the limit to stop.
 bool within_count_limits(const AnnealingRun& run) {
@@ -46,11 +54,25 @@ bool lower_temperatures(AnnealingRun& run) {
   // One division for the whole iteration; every temperature uses the same exponent.
   const double inverse_dimension = 1.0 / run.xnumber_parameters;
   const long n = run.n();
+  // Between reannealing points most parameters share their annealing index
+  // and scale, and so the factor exp(-c k^(1/D)): the factor of the last
+  // pair computed serves every parameter with that pair, bit for bit.
+  bool have_factor = false;
+  long factor_index = 0;
+  std::uint64_t factor_scale = 0;
+  double factor = 0.0;
   for (long index_v = 0; index_v < n; ++index_v) {
     if (parameter_is_fixed(run, index_v)) continue;
-    mem.current_user_parameter_temp[index_v] =
-        scheduled_temperature(mem.initial_user_parameter_temp[index_v], mem.temperature_scale_parameters[index_v],
-                              static_cast<double>(mem.index_parameter_generations[index_v]), inverse_dimension);
+    const long index = mem.index_parameter_generations[index_v];
+    const std::uint64_t scale = bits_of(mem.temperature_scale_parameters[index_v]);
+    if (!have_factor || index != factor_index || scale != factor_scale) {
+      factor = schedule_factor(mem.temperature_scale_parameters[index_v], static_cast<double>(index),
+                               inverse_dimension);
+      have_factor = true;
+      factor_index = index;
+      factor_scale = scale;
+    }
+    mem.current_user_parameter_temp[index_v] = mem.initial_user_parameter_temp[index_v] * factor;
     if (mem.current_user_parameter_temp[index_v] < 1.0e-18) {
       run.set_exit_status(P_TEMP_TOO_SMALL);
       *mem.index_exit_v = index_v;

@@ -14,11 +14,17 @@
 // change made during the run takes effect at the next one.
 void set_temperature_scales(AnnealingRun& run);
 
-// T0 * exp(-c * k^(1/D)), with the exponent 1/D given: the caller divides
-// once for all the temperatures of an iteration.
+// exp(-c * k^(1/D)), the fall of a temperature from T0 at annealing index
+// k, with the exponent 1/D given: the caller divides once for all the
+// temperatures of an iteration.
+inline double schedule_factor(double scale, double index, double inverse_dimension) {
+  return std::exp(-scale * std::pow(index, inverse_dimension));
+}
+
+// T0 * exp(-c * k^(1/D)).
 inline double scheduled_temperature(double initial_temperature, double scale, double index,
                                     double inverse_dimension) {
-  return initial_temperature * std::exp(-scale * std::pow(index, inverse_dimension));
+  return initial_temperature * schedule_factor(scale, index, inverse_dimension);
 }
 
 #endif
