@@ -94,6 +94,7 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
   std::vector<double> B(n * n, 0.0), C(n * n, 0.0), inv_sqrt_c(n * n, 0.0);
   for (std::size_t i = 0; i < n; ++i) B[i + i * n] = C[i + i * n] = inv_sqrt_c[i + i * n] = 1.0;
   std::vector<double> D(n, 1.0);
+  std::vector<double> inverse_d(n, 1.0);  // 1 / D, taken once a decomposition
   long decomposed_at = 0;
   const long decompose_every = std::max(1L, static_cast<long>(std::floor(1.0 / ((c1 + cmu) * nd * 10.0))));
   // generations of history that the ends of a run look at
@@ -233,11 +234,14 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
       const double e_max = eigen_values.back();
       if (degenerate || e_min <= 0.0 || e_max > 1e14 * e_min) break;  // the covariance has degenerated
       B = eigen_vectors;
-      for (std::size_t i = 0; i < n; ++i) D[i] = std::sqrt(eigen_values[i]);
+      for (std::size_t i = 0; i < n; ++i) {
+        D[i] = std::sqrt(eigen_values[i]);
+        inverse_d[i] = 1.0 / D[i];
+      }
       for (std::size_t c = 0; c < n; ++c) {
         for (std::size_t r = 0; r < n; ++r) {
           double sum = 0.0;
-          for (std::size_t k = 0; k < n; ++k) sum += B[r + k * n] * (1.0 / D[k]) * B[c + k * n];
+          for (std::size_t k = 0; k < n; ++k) sum += B[r + k * n] * inverse_d[k] * B[c + k * n];
           inv_sqrt_c[r + c * n] = sum;
         }
       }

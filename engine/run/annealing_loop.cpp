@@ -80,9 +80,17 @@ bool lower_temperatures(AnnealingRun& run) {
     }
   }
 
-  *mem.current_cost_temperature =
-      scheduled_temperature(*mem.initial_cost_temperature, *mem.temperature_scale_cost,
-                            static_cast<double>(*mem.index_cost_acceptances), inverse_dimension);
+  const AnnealingRun::CostTemperatureInputs cost_inputs{bits_of(*mem.initial_cost_temperature),
+                                                        bits_of(*mem.temperature_scale_cost),
+                                                        bits_of(inverse_dimension), *mem.index_cost_acceptances};
+  if (!run.cost_temperature_known || !(cost_inputs == run.cost_temperature_inputs)) {
+    run.cost_temperature =
+        scheduled_temperature(*mem.initial_cost_temperature, *mem.temperature_scale_cost,
+                              static_cast<double>(*mem.index_cost_acceptances), inverse_dimension);
+    run.cost_temperature_inputs = cost_inputs;
+    run.cost_temperature_known = true;
+  }
+  *mem.current_cost_temperature = run.cost_temperature;
   run.in.OPTIONS->Cost_Temp_Init = *mem.current_cost_temperature;
   run.in.OPTIONS->Cost_Temp_Curr = *mem.current_cost_temperature;
   if (*mem.current_cost_temperature < 1.0e-18) {

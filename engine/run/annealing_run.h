@@ -58,6 +58,23 @@ struct AnnealingRun {
   ScaleInputs scale_inputs{};
   bool scales_derived = false;
 
+  // The cost temperature's last inputs, bit for bit, and the temperature
+  // they gave: its index moves only on an acceptance, so most iterations
+  // would compute the same value again.
+  struct CostTemperatureInputs {
+    std::uint64_t initial_temperature;
+    std::uint64_t scale;
+    std::uint64_t inverse_dimension;
+    long index;
+    bool operator==(const CostTemperatureInputs& other) const {
+      return initial_temperature == other.initial_temperature && scale == other.scale &&
+             inverse_dimension == other.inverse_dimension && index == other.index;
+    }
+  };
+  CostTemperatureInputs cost_temperature_inputs{};
+  double cost_temperature = 0.0;
+  bool cost_temperature_known = false;
+
   long n() const { return *in.number_parameters; }
   void set_exit_status(int status) const { *in.exit_status = status; }
 };
