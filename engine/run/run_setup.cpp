@@ -37,7 +37,9 @@ void copy_vector(const double* from, double* to, long n) {
   for (long index_v = 0; index_v < n; ++index_v) to[index_v] = from[index_v];
 }
 
+// Reports of set-up: none is formatted for a trace that is discarded.
 void write_parameter_table(const AnnealingRun& run) {
+  if (run.trace_discarded) return;
   FILE* const out = run.ptr_qox_out;
   const long n = run.n();
   std::fprintf(out, "*number_parameters = %ld\n\n", n);
@@ -127,6 +129,7 @@ bool settle_initial_state(AnnealingRun& run) {
 }
 
 void write_scales(const AnnealingRun& run) {
+  if (run.trace_discarded) return;
   FILE* const out = run.ptr_qox_out;
   std::fprintf(out, "temperature_scale = %*.*g\n", G_FIELD, G_PRECISION, run.temperature_scale);
   std::fprintf(out, "temperature_scale_parameters[0] = %*.*g\n", G_FIELD, G_PRECISION,
@@ -161,7 +164,7 @@ SetupOutcome set_up_run(AnnealingRun& run) {
   OPTIONS->Random_Seed = in.seed;
   OPTIONS->User_Acceptance_Flag = TRUE;
   OPTIONS->Cost_Acceptance_Flag = FALSE;
-  std::fprintf(run.ptr_qox_out, "Initial Random Seed = %ld\n\n", *in.seed);
+  if (!run.trace_discarded) std::fprintf(run.ptr_qox_out, "Initial Random Seed = %ld\n\n", *in.seed);
 
   *mem.start_sequence = OPTIONS->Sequential_Parameters;
   write_parameter_table(run);
