@@ -1,8 +1,10 @@
 // The engine's own cost per generated state, next to a reference loop that
-// does only the arithmetic the annealing schedule cannot avoid: per
-// parameter one random draw and one pow for the candidate and one exp and
-// one pow for its temperature, plus one exp and one pow for the cost
-// temperature. The cost function is trivial and the trace goes to a
+// does the arithmetic of the annealing schedule as written: per parameter
+// one random draw and one pow for the candidate and one exp and one pow for
+// its temperature, plus one exp and one pow for the cost temperature. (The
+// engine takes the temperature's exp and pow once for all the parameters
+// that share an annealing index, and the cost temperature's again only when
+// its index moves, so it can come out below the reference.) The cost function is trivial and the trace goes to a
 // temporary file, so what is left is the engine's own work. After the runs
 // a table gives the ratio engine / reference for each number of parameters,
 // from the medians when the runs are repeated. On a busy machine the speed
