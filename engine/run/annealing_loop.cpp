@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "run/cost_sampling.h"
 #include "run/generation_attempts.h"
@@ -10,12 +9,6 @@
 #include "run/temperature_schedule.h"
 
 namespace {
-
-std::uint64_t bits_of(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // A limit of 0 means no limit; the count must go above the limit to stop.
 bool within_count_limits(const AnnealingRun& run) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "qox.h"
 #include "run/run_memory.h"
@@ -25,6 +26,15 @@ struct RunArguments {
   int* exit_status;
   USER_DEFINES* OPTIONS;
 };
+
+// The bits of a double: the schedules' memories compare their inputs bit for
+// bit, so that a value is reused only where computing it again would give
+// the same bits.
+inline std::uint64_t bits_of(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 struct AnnealingRun {
   AnnealingRun(const RunArguments& arguments, RunMemory& memory, FILE* ptr_qox_out, bool trace_discarded = false)

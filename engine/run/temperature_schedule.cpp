@@ -1,17 +1,6 @@
 #include "run/temperature_schedule.h"
 
 #include <cmath>
-#include <cstring>
-
-namespace {
-
-std::uint64_t bits_of(double value) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-}  // namespace
 
 void set_temperature_scales(AnnealingRun& run) {
   const USER_DEFINES* const OPTIONS = run.in.OPTIONS;
