@@ -115,7 +115,7 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
   const std::size_t dimension = space.dimension;
   const Box& box = *space.box;
   std::vector<double> X(n * lambda), full(dimension * lambda), f(lambda), y(n), m_old(n), step(n), ps_step(n);
-  std::vector<double> A(n * mu);
+  std::vector<double> A(n * mu), rank_mu(n);
   std::vector<std::size_t> order(lambda);
   std::vector<double> eigen_values, eigen_vectors;
   // full points: the fixed variables at their bound
@@ -208,11 +208,16 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
     }
     double diag_max = -INFINITY;
     for (std::size_t c = 0; c < n; ++c) {
+      // the rank-mu sums of column c, every row's sum over j in the same
+      // order; the rows side by side do not wait on one another
+      std::fill(rank_mu.begin(), rank_mu.end(), 0.0);
+      for (std::size_t j = 0; j < mu; ++j) {
+        const double a_cj = A[c + j * n];
+        for (std::size_t r = 0; r < n; ++r) rank_mu[r] += (A[r + j * n] * w[j]) * a_cj;
+      }
       for (std::size_t r = 0; r < n; ++r) {
-        double rank_mu = 0.0;
-        for (std::size_t j = 0; j < mu; ++j) rank_mu += (A[r + j * n] * w[j]) * A[c + j * n];
         double& crc = C[r + c * n];
-        crc = keep_c * crc + c1 * (pc[r] * pc[c] + (1.0 - hsig) * lost_c * crc) + cmu * rank_mu;
+        crc = keep_c * crc + c1 * (pc[r] * pc[c] + (1.0 - hsig) * lost_c * crc) + cmu * rank_mu[r];
       }
       diag_max = std::max(diag_max, C[c + c * n]);
     }
@@ -238,11 +243,16 @@ RunEnd one_run(const Space& space, std::vector<double> m, std::size_t lambda, do
         D[i] = std::sqrt(eigen_values[i]);
         inverse_d[i] = 1.0 / D[i];
       }
+      // C^(-1/2) = B D^-1 B', a column at a time: every entry's sum over k
+      // in the same order, the rows side by side
       for (std::size_t c = 0; c < n; ++c) {
-        for (std::size_t r = 0; r < n; ++r) {
-          double sum = 0.0;
-          for (std::size_t k = 0; k < n; ++k) sum += B[r + k * n] * inverse_d[k] * B[c + k * n];
-          inv_sqrt_c[r + c * n] = sum;
+        double* const column = &inv_sqrt_c[c * n];
+        std::fill(column, column + n, 0.0);
+        for (std::size_t k = 0; k < n; ++k) {
+          const double* const b_k = &B[k * n];
+          const double scale_k = inverse_d[k];
+          const double b_ck = b_k[c];
+          for (std::size_t r = 0; r < n; ++r) column[r] += b_k[r] * scale_k * b_ck;
         }
       }
     }
