@@ -6,12 +6,6 @@
 
 global SEEN
 
-function f = record_point(x, cost)
-  global SEEN
-  SEEN = [SEEN, x];
-  f = cost(x);
-end
-
 % tangents and hessian of cost at x through a record of its own, every
 % point fun was given in SEEN
 function d = derivatives_of(cost, x, problem)
@@ -20,7 +14,7 @@ function d = derivatives_of(cost, x, problem)
                "errorsAsInvalid", false);
   limits = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, "progress", [], ...
                   "progressEvery", 0, "progressAtBest", false);
-  id = vorlin("search open", @(v) record_point(v, cost), box, limits);
+  id = vorlin("search open", @(v) recorded_cost(v, cost), box, limits);
   cleanup = onCleanup(@() vorlin("search discard", id));
   SEEN = [];
   [d.tangents, d.hessian, state] = vorlin("search derivatives", id, x, cost(x));

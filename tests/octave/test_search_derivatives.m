@@ -7,12 +7,6 @@
 
 global SEEN
 
-function f = seen_cost(x, cost)
-  global SEEN
-  SEEN = [SEEN, x];
-  f = cost(x);
-end
-
 % a bowl whose third call asks the call to stop
 function f = stopping_at_third(x)
   global CALLS
@@ -61,7 +55,7 @@ for c = 1:rows(cases)
   [box, limits] = record_operands(lb, ub, types);
   problem = struct("n", n, "lb", lb, "ub", ub, "types", types);
 
-  reference = vorlin("search open", @(v) seen_cost(v, cost), box, limits);
+  reference = vorlin("search open", @(v) recorded_cost(v, cost), box, limits);
   SEEN = [];
   want = reference_difference_derivatives(@(X) vorlin("search evaluate", reference, X), x, fx, problem, true);
   want_points = SEEN;
@@ -69,7 +63,7 @@ for c = 1:rows(cases)
   active = types < 0 & ub > lb;
   saw_invalid = saw_invalid || any(any(isnan(want.hessian(active, active))));
 
-  id = vorlin("search open", @(v) seen_cost(v, cost), box, limits);
+  id = vorlin("search open", @(v) recorded_cost(v, cost), box, limits);
   SEEN = [];
   [tangents, hessian, state, skipped] = vorlin("search derivatives", id, x, fx);
   vorlin("search discard", id);
