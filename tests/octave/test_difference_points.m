@@ -4,19 +4,19 @@
 % it, next to a bound), every other coordinate kept bit for bit (a signed
 % zero too), and integer and fixed variables never moved.
 
-global SEEN
+global RECORDED
 
 % tangents and hessian of cost at x through a record of its own, every
-% point fun was given in SEEN
+% point fun was given in RECORDED
 function d = derivatives_of(cost, x, problem)
-  global SEEN
+  global RECORDED
   box = struct("lb", problem.lb, "ub", problem.ub, "types", problem.types, "outputs", 1, "asRow", false, ...
                "errorsAsInvalid", false);
   limits = struct("maxEvaluations", Inf, "maxTime", Inf, "elapsed", 0, "objectiveLimit", -Inf, "progress", [], ...
                   "progressEvery", 0, "progressAtBest", false);
   id = vorlin("search open", @(v) recorded_cost(v, cost), box, limits);
   cleanup = onCleanup(@() vorlin("search discard", id));
-  SEEN = [];
+  RECORDED = [];
   [d.tangents, d.hessian, state] = vorlin("search derivatives", id, x, cost(x));
   d.count = state.evaluations;
 end
@@ -54,9 +54,9 @@ A = [4 0 1 0 -1; 0 2 0 0 0; 1 0 6 0 2; 0 0 0 1 0; -1 0 2 0 8];
 g = [1; 0; -2; 0; 3];
 cost = @(X) 0.5 * sum(X .* (A * X), 1) + g' * X;
 d = derivatives_of(cost, x, problem);
-expect_true(isequal(size(SEEN), size(expected)) && isequal(num2hex(SEEN(:)), num2hex(expected(:))), ...
-            "the difference points, bit for bit: %s", mat2str(SEEN, 17));
-expect_true(signbit(SEEN(1, 3)) && signbit(SEEN(1, 5)), "x(1) = -0 stays -0 where variable 1 does not move");
+expect_true(isequal(size(RECORDED), size(expected)) && isequal(num2hex(RECORDED(:)), num2hex(expected(:))), ...
+            "the difference points, bit for bit: %s", mat2str(RECORDED, 17));
+expect_true(signbit(RECORDED(1, 3)) && signbit(RECORDED(1, 5)), "x(1) = -0 stays -0 where variable 1 does not move");
 expect_equal(d.count, rows(moves), "the count of difference points");
 want = A * x + g;
 expect_true(all(isnan(d.tangents([2 4]))) && all(abs(d.tangents(active) - want(active)) < 1e-6), ...

@@ -5,7 +5,7 @@
 % table of cases; a stop of the call part-way; the three reasons it takes
 % no point; and the operands it refuses.
 
-global SEEN
+global RECORDED
 
 % a bowl whose third call asks the call to stop
 function f = stopping_at_third(x)
@@ -56,20 +56,20 @@ for c = 1:rows(cases)
   problem = struct("n", n, "lb", lb, "ub", ub, "types", types);
 
   reference = vorlin("search open", @(v) recorded_cost(v, cost), box, limits);
-  SEEN = [];
+  RECORDED = [];
   want = reference_difference_derivatives(@(X) vorlin("search evaluate", reference, X), x, fx, problem, true);
-  want_points = SEEN;
+  want_points = RECORDED;
   want_state = vorlin("search close", reference);
   active = types < 0 & ub > lb;
   saw_invalid = saw_invalid || any(any(isnan(want.hessian(active, active))));
 
   id = vorlin("search open", @(v) recorded_cost(v, cost), box, limits);
-  SEEN = [];
+  RECORDED = [];
   [tangents, hessian, state, skipped] = vorlin("search derivatives", id, x, fx);
   vorlin("search discard", id);
 
-  expect_true(same_bits(SEEN, want_points), ...
-              "case %d: the points, in order: %s", c, mat2str(SEEN, 17));
+  expect_true(same_bits(RECORDED, want_points), ...
+              "case %d: the points, in order: %s", c, mat2str(RECORDED, 17));
   expect_true(same_bits(tangents, want.tangents), "case %d: tangents %s, want %s", c, mat2str(tangents', 17), ...
               mat2str(want.tangents', 17));
   expect_true(same_bits(hessian, want.hessian), "case %d: hessian %s, want %s", c, mat2str(hessian, 17), ...

@@ -1,7 +1,7 @@
-function f = recorded_cost(x, cost)
-  % RECORDED_COST  cost(x), with x appended as a column to the global SEEN:
-  % the points a command evaluated, in the order it evaluated them.
-  global SEEN
-  SEEN = [SEEN, x];
-  f = cost(x);
+function cost = recorded_cost(x, g)
+  % RECORDED_COST  The cost G(x); each point it is called at is added as a
+  % column to the global RECORDED.
+  global RECORDED
+  RECORDED(:, end + 1) = x(:);
+  cost = g(x);
 end
